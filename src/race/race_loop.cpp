@@ -1,0 +1,159 @@
+#include "race/race_loop.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "race/qualifying.h"
+#include "race/start_sequence.h"
+#include "window/number_text.h"
+#include "window/race_clock.h"
+#include "window/race_window.h"
+#include "window/timing_tower.h"
+
+namespace korvix {
+namespace {
+
+constexpr std::int16_t kRaceLaps = 50;
+constexpr std::int32_t kMsPerHour = 3600000;
+constexpr std::int32_t kMsPerMinute = 60000;
+constexpr std::int32_t kMsPerSecond = 1000;
+constexpr std::int32_t kLastClockHour = 59;
+constexpr std::int16_t kRisePerFrame = 2;
+// A car whose top row is this high above the window has left it completely.
+constexpr std::int32_t kOutOfViewAbove = -static_cast<std::int32_t>(kCarSpriteHeightPixels);
+constexpr float kPreviewTitlePoints = 10.0f;
+constexpr char kPreviewVersion[] = "Ver0.20";
+
+std::int32_t DueTime(const CarEntry& car) { return car.LapStart + car.LapTime; }
+
+// Shows race time t on the clock; past the clock's last hour the loop stops
+// after this frame.
+void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t t) {
+  const std::int32_t hours = t / kMsPerHour;
+  if (hours > kLastClockHour) race.Running = false;
+  ShowRaceClock(toolkit, static_cast<std::int16_t>(hours),
+                static_cast<std::int16_t>(t / kMsPerMinute % 60),
+                static_cast<std::int16_t>(t / kMsPerSecond % 60),
+                static_cast<std::int16_t>(t % kMsPerSecond));
+}
+
+// A whole number of twips between three and four fifths of the screen's
+// width, as a pixel column.
+std::int16_t DrawLane(Toolkit& toolkit) {
+  const double r = toolkit.NextRandom();
+  const double W = toolkit.ScreenSize().width;
+  const double X = std::floor((W * 4 / 5 - W * 3 / 5 + 1) * r + W * 3 / 5);
+  return RoundToInt16(X / toolkit.ScreenTwipScale().x);
+}
+
+// Car c at position i has just passed: it moves up past the unbroken run of
+// cars directly ahead that come into view later than it will.
+void Overtake(RaceState& race, int i, std::int32_t c) {
+  const std::int32_t due = DueTime(race.Cars[c]);
+  int k = 0;
+  while (k < i && due < DueTime(race.Cars[race.RunOrder[i - k - 1]])) ++k;
+  if (k == 0) return;
+  for (int p = i; p > i - k; --p) race.RunOrder[p] = race.RunOrder[p - 1];
+  race.RunOrder[i - k] = c;
+}
+
+// Car c at position i has left the window at the top: a lap is complete.
+void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t t) {
+  CarEntry& car = race.Cars[c];
+  race.CarRise[c] = 0;
+  car.LapTime = DrawLapTime(toolkit, race, c);
+  car.ScreenX = DrawLane(toolkit);
+  car.LapsDone += 1;
+  if (i == 0) {
+    // Until the leader's first pass the tower still shows the grid.
+    if (race.RaceLap >= 0) BlankRows(toolkit, 0, race.LappedRow[1]);
+    race.LeaderTime = t;
+    car.LapStart = t;
+    race.RaceLap += 1;
+    PostTimingRow(toolkit, race, t, 0, static_cast<std::int16_t>(c));
+    return;
+  }
+  car.LapStart = t;
+  PostTimingRow(toolkit, race, t - race.LeaderTime, static_cast<std::int16_t>(i),
+                static_cast<std::int16_t>(c));
+  Overtake(race, i, c);
+}
+
+void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t) {
+  const std::int32_t c = race.RunOrder[i];
+  const CarEntry& car = race.Cars[c];
+  // Equal is still unseen: a car comes into view only once its time is past.
+  if (t - car.LapStart <= car.LapTime) return;
+  const float scale_y = toolkit.ScreenTwipScale().y;
+  const std::int32_t y =
+      RoundToInt32((toolkit.Placement().height - race.CarRise[c] * scale_y) / scale_y);
+  if (y > kOutOfViewAbove) {
+    // No erasing: the black rows at the sprite's foot cover the last image.
+    BlitCar(toolkit, car.Sprite, car.ScreenX, y);
+    race.CarRise[c] = static_cast<std::int16_t>(race.CarRise[c] + kRisePerFrame);
+    return;
+  }
+  Pass(toolkit, race, i, c, t);
+}
+
+void StartRace(Toolkit& toolkit, RaceState& race) {
+  SetUpRace(toolkit, race);
+  RunStartSequence(toolkit, race);
+  race.RaceStartTick = toolkit.TickCount();
+}
+
+void RaceFrame(Toolkit& toolkit, RaceState& race) {
+  const std::int32_t t = TicksSince(race.RaceStartTick, toolkit.TickCount());
+  ShowClock(toolkit, race, t);
+  // The car moved up by an overtake was handled already, and so were the
+  // cars it moved back: the walk simply goes on with the next position.
+  for (int i = 0; i < kCarCount; ++i) PositionStep(toolkit, race, i, t);
+  // After all positions: the frame of the leader's last pass is walked out.
+  if (race.RaceLap > race.TotalLaps + 1) StartRace(toolkit, race);
+}
+
+// The preview ends itself once the host has closed its pane or a full-screen
+// instance has taken over.
+void WatchPreview(Toolkit& toolkit, const StartupValues& startup) {
+  if (!toolkit.IsWindow(startup.PreviewParent)) toolkit.EndProgram();
+  if (toolkit.FindTopLevelWindow(kSaverCaption) != 0) toolkit.EndProgram();
+}
+
+void ShowPreviewCard(Toolkit& toolkit) {
+  toolkit.SetControlVisible(kList1, false);
+  toolkit.SetFontSize(kLabel1, kPreviewTitlePoints);
+  toolkit.SetText(kLabel1, kSaverCaption);
+  toolkit.SetText(kLabel2, kPreviewVersion);
+  toolkit.SetControlVisible(Picture1(0), true);
+}
+
+void OneFrame(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
+  // One frame per display refresh; input reaches the dismissal handlers here.
+  toolkit.WaitForNextFrame();
+  toolkit.ProcessEvents();
+  if (startup.IsPreview()) WatchPreview(toolkit, startup);
+  // The caption is the mode marker: a race, the preview card, or nothing.
+  const std::string caption = toolkit.Caption();
+  if (caption == kSaverCaption) {
+    RaceFrame(toolkit, race);
+  } else if (caption == kPreviewCaption) {
+    ShowPreviewCard(toolkit);
+  }
+}
+
+}  // namespace
+
+void RaceLoop(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
+  toolkit.SeedRandomFromClock();
+  race.TotalLaps = kRaceLaps;
+  // In every mode, the preview included: its single pass shows no race.
+  SetUpRace(toolkit, race);
+  if (toolkit.Caption() == kSaverCaption) RunStartSequence(toolkit, race);
+  race.RaceStartTick = toolkit.TickCount();
+  do {
+    OneFrame(toolkit, race, startup);
+  } while (race.Running);
+}
+
+}  // namespace korvix
