@@ -1,0 +1,31 @@
+// The settings and password dialogs: each says what this version lacks, and
+// its OK button ends the program.
+#pragma once
+
+#include "window/design.h"
+#include "window/toolkit.h"
+
+namespace korvix {
+
+// Controls of both dialogs, by design id.
+inline constexpr ControlId kDialogLabel1 = 0;  // the message
+inline constexpr ControlId kDialogLabel2 = 1;  // the credit line
+inline constexpr ControlId kDialogLabel3 = 2;  // the publisher's name
+inline constexpr ControlId kDialogCommand1 = 3;  // OK
+
+WindowDesign SettingsDialogDesign();  // Form2
+WindowDesign PasswordDialogDesign();  // Form3
+
+class DialogHandlers final : public DialogEvents {
+ public:
+  explicit DialogHandlers(Toolkit& toolkit) : toolkit_(toolkit) {}
+  // Keeps the dialog above every other window at its centred place.
+  void OnLoad(WindowHandle dialog) override;
+  // OK: close the dialog, then end the program.
+  void OnButtonClick() override;
+
+ private:
+  Toolkit& toolkit_;
+};
+
+}  // namespace korvix

@@ -1,0 +1,105 @@
+#include "shell/saver.h"
+
+#include <optional>
+
+#include "race/race_loop.h"
+#include "shell/dialogs.h"
+#include "window/number_text.h"
+#include "window/race_window.h"
+
+namespace korvix {
+namespace {
+
+enum class Mode { kFullScreen, kPreview, kSettings, kPassword, kNone };
+
+Mode ModeOf(const std::string& saver_switch) {
+  if (saver_switch == "/s" || saver_switch == "/S") return Mode::kFullScreen;
+  if (saver_switch == "/p" || saver_switch == "/P") return Mode::kPreview;
+  if (saver_switch == "/c" || saver_switch == "/C" || saver_switch.empty()) return Mode::kSettings;
+  if (saver_switch == "/a" || saver_switch == "/A") return Mode::kPassword;
+  return Mode::kNone;
+}
+
+}  // namespace
+
+void Saver::Run() { toolkit_.RunStartupWindow(RaceWindowDesign(), *this); }
+
+void Saver::OnLoad() {
+  pointer_.PointerSeen = false;
+  if (toolkit_.FindTopLevelWindow(kSaverCaption) != 0) toolkit_.EndProgram();
+  const std::string arguments = toolkit_.ArgumentText();
+  startup_.SaverSwitch = FirstCharacters(arguments, 2);
+  startup_.PropsTitle =
+      toolkit_.FindTopLevelWindow(kPropsTitleSpaced) != 0 ? kPropsTitleSpaced : kPropsTitle;
+  switch (ModeOf(startup_.SaverSwitch)) {
+    case Mode::kFullScreen:
+      StartFullScreen();
+      break;
+    case Mode::kPreview:
+      StartPreview(CharactersFrom(arguments, 3));
+      break;
+    case Mode::kSettings:
+      return ShowDialog(SettingsDialogDesign());
+    case Mode::kPassword:
+      return ShowDialog(PasswordDialogDesign());
+    case Mode::kNone:
+      break;
+  }
+  ShowRaceWindow();
+  RaceLoop(toolkit_, race_, startup_);
+}
+
+void Saver::StartFullScreen() {
+  while (toolkit_.ShowCursor(false) >= 0) {
+  }
+  PrepareRaceWindow(toolkit_, race_);
+  const TwipSize screen = toolkit_.ScreenSize();
+  toolkit_.SetPlacement({0, 0, screen.width, screen.height});
+  toolkit_.SetCaption(kSaverCaption);
+}
+
+void Saver::StartPreview(const std::string& pane_text) {
+  // A pane that is no window now would leave an invisible process behind.
+  const std::optional<std::int32_t> pane = ToInt32Rounded(ReadNumberLeniently(pane_text));
+  if (!pane || !toolkit_.IsWindow(*pane)) toolkit_.EndProgram();
+  startup_.PreviewParent = *pane;
+  PixelRect rect;
+  toolkit_.GetWindowRect(startup_.PreviewParent, rect);
+  const TwipScale scale = toolkit_.ScreenTwipScale();
+  toolkit_.SetPlacement({0, 0, static_cast<float>(double{scale.x} * (rect.right - rect.left)),
+                         static_cast<float>(double{scale.y} * (rect.bottom - rect.top))});
+  toolkit_.SetParent(toolkit_.Handle(), startup_.PreviewParent);
+  toolkit_.SetCaption(kPreviewCaption);
+}
+
+void Saver::ShowDialog(const WindowDesign& design) {
+  DialogHandlers handlers(toolkit_);
+  toolkit_.ShowModalDialog(design, handlers);
+}
+
+void Saver::ShowRaceWindow() {
+  toolkit_.SetWindowVisible(true);
+  if (startup_.IsPreview()) {
+    toolkit_.BringWindowToTop(toolkit_.FindTopLevelWindow(startup_.PropsTitle));
+  } else {
+    toolkit_.SetTopmost(toolkit_.Handle());
+  }
+  toolkit_.ShowWindow();
+}
+
+void Saver::OnKeyDown(int) { EndSaver(toolkit_, race_, startup_); }
+void Saver::OnKeyPress(int) { EndSaver(toolkit_, race_, startup_); }
+void Saver::OnMouseDown(int) { EndSaver(toolkit_, race_, startup_); }
+void Saver::OnListClick() { EndSaver(toolkit_, race_, startup_); }
+
+void Saver::OnMouseMove(float x_twips, float y_twips) {
+  ApplyPointerRule(toolkit_, race_, startup_, pointer_, x_twips, y_twips);
+}
+
+void Saver::OnClick() { PreviewClick(toolkit_, race_, startup_); }
+
+// The host destroys the preview pane, and the window with it, when its
+// settings window closes; nothing is left to show.
+void Saver::OnDestroyed() { toolkit_.EndProgram(); }
+
+}  // namespace korvix

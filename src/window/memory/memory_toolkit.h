@@ -1,0 +1,228 @@
+// The in-memory toolkit: the toolkit the tests construct explicitly. It keeps
+// labels, list rows, a real pixel surface for blits, a scripted tick counter,
+// scripted random numbers, a table of top-level windows, the cursor's display
+// counter and an event queue that event processing drains through the
+// handlers. Ending the program is an outcome a test observes; it never waits.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "window/toolkit.h"
+
+namespace korvix {
+
+// Thrown by EndProgram so that nothing after it runs; caught by
+// RunStartupWindow and DispatchPending, or by a test that calls routines
+// directly.
+class ProgramEnded : public std::exception {
+ public:
+  const char* what() const noexcept override { return "program ended"; }
+};
+
+struct MemoryOptions {
+  int screen_width = 1024;  // pixels
+  int screen_height = 768;
+  float twips_per_pixel = 15.0f;  // 96 dpi
+  std::string arguments;
+  // Folder of car00.bmp .. car10.bmp and startlight.bmp.
+  std::string assets_dir;
+};
+
+// 0x00RRGGBB.
+using Pixel = std::uint32_t;
+
+struct PixelImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Pixel> pixels;
+  Pixel At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Reads a 24-bit uncompressed BMP; throws std::runtime_error otherwise.
+PixelImage ReadBmp(const std::string& path);
+
+struct MemoryControl {
+  ControlDesign design;
+  TwipRect place;
+  bool visible = true;
+  std::string text;
+  float font_points = 0.0f;
+  std::vector<std::string> rows;
+};
+
+enum class DialogAction { kPressButton, kClose };
+
+struct DialogRecord {
+  WindowDesign design;
+  WindowHandle handle = 0;
+  bool topmost = false;
+  bool unloaded = false;
+};
+
+class MemoryToolkit final : public Toolkit {
+ public:
+  static constexpr WindowHandle kRaceWindow = 0x1000;
+  static constexpr WindowHandle kDialogWindow = 0x2000;
+
+  explicit MemoryToolkit(MemoryOptions options);
+
+  // ---- Scripting -----------------------------------------------------------
+  void PostKey(int key_code);  // key-down, then its key-press
+  void PostKeyDownOnly(int key_code);
+  void PostMouseButton();      // press, then the click of its release
+  void PostMouseDownOnly();    // a button held down
+  void PostMouseMove(float x_twips, float y_twips);
+  void PostClick();
+  void PostListClick();
+  void PostWindowDestroyed();
+  // Runs queued events as the idle program's event loop would.
+  void DispatchPending();
+
+  void SetTick(std::uint32_t tick) { tick_ = tick; }
+  void AdvanceTick(std::uint32_t ms) { tick_ += ms; }
+  // How far the tick counter moves at each display refresh.
+  void SetFrameStep(std::uint32_t ms) { frame_step_ = ms; }
+  // Called at every WaitForNextFrame, after the tick has advanced.
+  void SetFrameHook(std::function<void()> hook) { frame_hook_ = std::move(hook); }
+  // Values returned by NextRandom before the built-in generator takes over.
+  void ScriptRandom(std::vector<float> values);
+
+  void AddTopLevelWindow(WindowHandle handle, std::string title, PixelRect rect = {});
+  void RemoveWindow(WindowHandle handle);
+  void SetCursorCounter(int counter) { cursor_counter_ = counter; }
+  void SetDialogAction(DialogAction action) { dialog_action_ = action; }
+
+  // ---- Observation ---------------------------------------------------------
+  bool ended() const { return ended_; }
+  int cursor_counter() const { return cursor_counter_; }
+  int show_cursor_calls() const { return show_cursor_calls_; }
+  int frames_waited() const { return frames_waited_; }
+  int random_draws() const { return random_draws_; }
+  int repaints() const { return repaints_; }
+  bool window_visible() const { return window_visible_; }
+  bool window_shown() const { return window_shown_; }
+  bool window_topmost() const { return topmost_.count(kRaceWindow) > 0; }
+  WindowHandle window_parent() const { return window_parent_; }
+  WindowHandle brought_to_top() const { return brought_to_top_; }
+  int brought_to_top_calls() const { return brought_to_top_calls_; }
+  const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
+  const MemoryControl& control(ControlId id) const { return controls_.at(id); }
+  const std::vector<std::string>& rows(ControlId list) const { return controls_.at(list).rows; }
+  const PixelImage& surface() const { return surface_; }
+  const PixelImage& picture(ControlId id) const { return pictures_.at(id); }
+  // Pixel sizes of the window from its twips placement.
+  int window_width_pixels() const;
+  int window_height_pixels() const;
+
+  // ---- Toolkit -------------------------------------------------------------
+  void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) override;
+  [[noreturn]] void EndProgram() override;
+  void ProcessEvents() override;
+  void WaitForNextFrame() override;
+  std::string ArgumentText() const override { return options_.arguments; }
+  void SeedRandomFromClock() override;
+  float NextRandom() override;
+
+  TwipScale ScreenTwipScale() const override;
+  TwipSize ScreenSize() const override;
+
+  void SetCaption(std::string_view caption) override { caption_ = caption; }
+  std::string Caption() const override { return caption_; }
+  void SetPlacement(const TwipRect& place) override;
+  TwipRect Placement() const override { return placement_; }
+  void SetWindowVisible(bool visible) override { window_visible_ = visible; }
+  void ShowWindow() override;
+  WindowHandle Handle() const override { return kRaceWindow; }
+  SurfaceHandle Surface() const override { return kWindowSurface; }
+  void Repaint() override;
+
+  void SetText(ControlId control, std::string_view text) override;
+  std::string Text(ControlId control) const override { return controls_.at(control).text; }
+  void SetFontSize(ControlId control, float points) override;
+  void SetControlPlacement(ControlId control, const TwipRect& place) override;
+  TwipRect ControlPlacement(ControlId control) const override;
+  void SetControlVisible(ControlId control, bool visible) override;
+  bool ControlVisible(ControlId control) const override;
+
+  void ListClear(ControlId list) override;
+  void ListAppend(ControlId list, std::string_view row) override;
+  void ListInsert(ControlId list, int index, std::string_view row) override;
+  void ListRemove(ControlId list, int index) override;
+  int ListCount(ControlId list) const override;
+
+  SurfaceHandle PictureSurface(ControlId picture) const override;
+  HiMetricSize PictureSize(ControlId picture) const override;
+
+  void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
+  void UnloadDialog() override;
+
+  WindowHandle FindTopLevelWindow(std::string_view title) const override;
+  bool IsWindow(WindowHandle window) const override;
+  int ShowCursor(bool show) override;
+  void SetTopmost(WindowHandle window) override { topmost_[window] = true; }
+  void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
+  void SetParent(WindowHandle child, WindowHandle parent) override;
+  void BringWindowToTop(WindowHandle window) override;
+  void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
+              std::int32_t height, SurfaceHandle source) override;
+  std::uint32_t TickCount() const override { return tick_; }
+
+ private:
+  static constexpr SurfaceHandle kWindowSurface = 1;
+  static constexpr SurfaceHandle kFirstPictureSurface = 100;
+
+  struct TopLevelWindow {
+    std::string title;
+    PixelRect rect;
+  };
+
+  void CreateControls(const WindowDesign& design);
+  void LoadPicture(const ControlDesign& design);
+  MemoryControl& ListControl(ControlId list);
+  PixelImage& SurfaceImage(SurfaceHandle surface);
+  void ResizeSurface();
+  template <typename Body>
+  void UntilEnded(Body body);
+
+  MemoryOptions options_;
+  RaceWindowEvents* events_ = nullptr;
+  std::deque<std::function<void(RaceWindowEvents&)>> queue_;
+  bool ended_ = false;
+
+  std::string caption_;
+  TwipRect placement_;
+  bool window_visible_ = false;
+  bool window_shown_ = false;
+  WindowHandle window_parent_ = 0;
+  std::map<ControlId, MemoryControl> controls_;
+  std::map<ControlId, PixelImage> pictures_;
+  PixelImage surface_;
+  int repaints_ = 0;
+
+  std::map<WindowHandle, TopLevelWindow> windows_;
+  std::map<WindowHandle, bool> topmost_;
+  WindowHandle brought_to_top_ = 0;
+  int brought_to_top_calls_ = 0;
+  int cursor_counter_ = 0;
+  int show_cursor_calls_ = 0;
+  std::vector<DialogRecord> dialogs_;
+  DialogAction dialog_action_ = DialogAction::kClose;
+
+  std::uint32_t tick_ = 0;
+  std::uint32_t frame_step_ = 0;
+  int frames_waited_ = 0;
+  std::function<void()> frame_hook_;
+  std::deque<float> scripted_random_;
+  std::mt19937 generator_{20261222u};
+  int random_draws_ = 0;
+};
+
+}  // namespace korvix

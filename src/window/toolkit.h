@@ -1,0 +1,189 @@
+// The one interface between the saver and its platform: the window toolkit
+// and the handful of system calls the saver makes. Two implementations exist,
+// chosen explicitly by whoever constructs the saver: the Win32 layer that
+// ships (window/win32) and the in-memory toolkit the tests drive
+// (window/memory). No platform header may be included here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "window/design.h"
+
+namespace korvix {
+
+// A window as the system names it. 0 means "no window".
+using WindowHandle = std::intptr_t;
+// A drawing surface (device context) that blits read from or write to.
+using SurfaceHandle = std::intptr_t;
+
+struct PixelRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+struct HiMetricSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct TwipScale {
+  float x = 15.0f;
+  float y = 15.0f;
+};
+
+struct TwipSize {
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+// Handlers of the race window's events. The toolkit calls them on the one
+// thread, only from inside RunStartupWindow: its event loop, or a nested
+// ProcessEvents() call.
+class RaceWindowEvents {
+ public:
+  virtual ~RaceWindowEvents() = default;
+  // Once, after the window and its controls exist and before it is shown.
+  virtual void OnLoad() = 0;
+  virtual void OnKeyDown(int key_code) = 0;
+  // The character of a key whose key-down did not end the program.
+  virtual void OnKeyPress(int char_code) = 0;
+  // Any mouse button pressed anywhere over the window, controls included.
+  virtual void OnMouseDown(int button) = 0;
+  // Pointer position in twips of the window's client area.
+  virtual void OnMouseMove(float x_twips, float y_twips) = 0;
+  // A press and release of a button over the window.
+  virtual void OnClick() = 0;
+  // A click that the list control reports as its own.
+  virtual void OnListClick() = 0;
+  // The window was destroyed from outside, e.g. by the host closing the
+  // preview pane it lives in.
+  virtual void OnDestroyed() = 0;
+};
+
+// Handlers of a modal dialog's events.
+class DialogEvents {
+ public:
+  virtual ~DialogEvents() = default;
+  // Once, after the dialog and its controls exist, before it is shown.
+  virtual void OnLoad(WindowHandle dialog) = 0;
+  // The dialog's button was pressed.
+  virtual void OnButtonClick() = 0;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // ---- Program -----------------------------------------------------------
+
+  // Called once by the program's entry point. Creates the race window from
+  // `design`, runs events.OnLoad(), makes the window visible if the program
+  // is still alive, then dispatches events until the program ends. The
+  // in-memory toolkit returns once its event queue is empty.
+  virtual void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) = 0;
+
+  // Called by dismissal and dialog handlers. Ends the program at once: no
+  // further handler runs and nothing returns.
+  [[noreturn]] virtual void EndProgram() = 0;
+
+  // Called by the race loop and the start sequence once per frame. Runs
+  // every pending event handler on the calling thread, then returns.
+  virtual void ProcessEvents() = 0;
+
+  // Called by the race loop and the start sequence once per frame, just
+  // before ProcessEvents. Waits for the next display refresh; input ends
+  // the wait early. The in-memory toolkit never waits.
+  virtual void WaitForNextFrame() = 0;
+
+  // Called by start-up: the command line after the program's own name.
+  virtual std::string ArgumentText() const = 0;
+
+  // Called by window preparation and the race loop entry, then each time
+  // the race draws a lap time or a lane.
+  virtual void SeedRandomFromClock() = 0;
+  // Uniform in [0, 1).
+  virtual float NextRandom() = 0;
+
+  // ---- Screen --------------------------------------------------------------
+
+  // Twips per pixel along x and y. Constant while the program runs.
+  virtual TwipScale ScreenTwipScale() const = 0;
+  // The primary screen's size in twips.
+  virtual TwipSize ScreenSize() const = 0;
+
+  // ---- The race window (valid from OnLoad on) ------------------------------
+
+  // Called by start-up to mark the mode; read back by the race loop.
+  virtual void SetCaption(std::string_view caption) = 0;
+  virtual std::string Caption() const = 0;
+  // Outer placement in twips; for this borderless window also the client area.
+  virtual void SetPlacement(const TwipRect& place) = 0;
+  virtual TwipRect Placement() const = 0;
+  virtual void SetWindowVisible(bool visible) = 0;
+  // Called by start-up: shows the window modelessly, at once.
+  virtual void ShowWindow() = 0;
+  virtual WindowHandle Handle() const = 0;
+  // The race window's own drawing surface. Not retained: a repaint wipes it.
+  virtual SurfaceHandle Surface() const = 0;
+  // Called by the start sequence: repaints at once, black background and
+  // controls only.
+  virtual void Repaint() = 0;
+
+  // ---- Controls of the race window, by their design id ---------------------
+
+  virtual void SetText(ControlId control, std::string_view text) = 0;
+  virtual std::string Text(ControlId control) const = 0;
+  virtual void SetFontSize(ControlId control, float points) = 0;
+  virtual void SetControlPlacement(ControlId control, const TwipRect& place) = 0;
+  virtual TwipRect ControlPlacement(ControlId control) const = 0;
+  virtual void SetControlVisible(ControlId control, bool visible) = 0;
+  virtual bool ControlVisible(ControlId control) const = 0;
+
+  virtual void ListClear(ControlId list) = 0;
+  virtual void ListAppend(ControlId list, std::string_view row) = 0;
+  virtual void ListInsert(ControlId list, int index, std::string_view row) = 0;
+  virtual void ListRemove(ControlId list, int index) = 0;
+  virtual int ListCount(ControlId list) const = 0;
+
+  // A picture box's off-screen image: the source of every blit.
+  virtual SurfaceHandle PictureSurface(ControlId picture) const = 0;
+  // The picture's size as the picture reports it: hundredths of a millimetre.
+  virtual HiMetricSize PictureSize(ControlId picture) const = 0;
+
+  // ---- Dialogs -------------------------------------------------------------
+
+  // Called by start-up. Creates the dialog from `design`, centred on the
+  // screen, runs events.OnLoad(), and returns when the dialog has closed
+  // without ending the program (its close box or the system's close command).
+  virtual void ShowModalDialog(const WindowDesign& design, DialogEvents& events) = 0;
+  // Called by a dialog's button handler: closes the open dialog.
+  virtual void UnloadDialog() = 0;
+
+  // ---- System calls ----------------------------------------------------------
+
+  // A top-level window with exactly this title, or 0.
+  virtual WindowHandle FindTopLevelWindow(std::string_view title) const = 0;
+  // Is `window` a window that exists now?
+  virtual bool IsWindow(WindowHandle window) const = 0;
+  // Raises or lowers the cursor's display counter; returns the new value.
+  virtual int ShowCursor(bool show) = 0;
+  // Keeps `window` above every non-topmost window, position and size unchanged.
+  virtual void SetTopmost(WindowHandle window) = 0;
+  // The outer rectangle in screen pixels; leaves `rect` as it was on failure.
+  virtual void GetWindowRect(WindowHandle window, PixelRect& rect) const = 0;
+  // Makes `child` a child window of `parent`, positioned in its client area.
+  virtual void SetParent(WindowHandle child, WindowHandle parent) = 0;
+  // Brings `window` to the top of the z-order; nothing for 0.
+  virtual void BringWindowToTop(WindowHandle window) = 0;
+  // Copies source pixels from (0, 0) onto `destination` at (x, y), clipped.
+  virtual void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
+                      std::int32_t width, std::int32_t height, SurfaceHandle source) = 0;
+  // Milliseconds since the system started; wraps after 2^32.
+  virtual std::uint32_t TickCount() const = 0;
+};
+
+}  // namespace korvix
