@@ -81,7 +81,8 @@ void putPalette16Pixels(Bytes& out, const RgbaImage& image) {
         for (int x = 0; x < image.size(); ++x) {
             const Rgba pixel = image.at(x, y);
             const int index = pixel.a >= opaqueThreshold ? nearestPaletteIndex(pixel, palette) : 0;
-            row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
+            std::uint8_t& pair = row[static_cast<std::size_t>(x / 2)];
+            pair = static_cast<std::uint8_t>(pair | (x % 2 == 0 ? index << 4 : index));
         }
         out.insert(out.end(), row.begin(), row.end());
     }
@@ -102,7 +103,8 @@ void putMask(Bytes& out, const RgbaImage& image) {
         Bytes row(static_cast<std::size_t>(stride), 0);
         for (int x = 0; x < image.size(); ++x) {
             if (image.at(x, y).a < opaqueThreshold) {
-                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                std::uint8_t& bits = row[static_cast<std::size_t>(x / 8)];
+                bits = static_cast<std::uint8_t>(bits | (0x80 >> (x % 8)));
             }
         }
         out.insert(out.end(), row.begin(), row.end());

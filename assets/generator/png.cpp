@@ -157,7 +157,9 @@ void putBe(Bytes& out, std::uint32_t value) {
 void putChunk(Bytes& out, std::string_view type, const Bytes& payload) {
     putBe(out, static_cast<std::uint32_t>(payload.size()));
     const std::size_t typeStart = out.size();
-    out.insert(out.end(), type.begin(), type.end());
+    for (const char letter : type) {
+        out.push_back(static_cast<std::uint8_t>(letter));
+    }
     out.insert(out.end(), payload.begin(), payload.end());
     putBe(out, crc32(out, typeStart));
 }
