@@ -30,7 +30,7 @@ int halfWidthAt(const Profile& profile, int row) {
     return -1;
 }
 
-enum class Part { Body, Sidepod, Mirror, FrontWing, FrontFlap, RearWing, RearFlap, Endplate };
+enum class Component { Body, Sidepod, Mirror, FrontWing, FrontFlap, RearWing, RearFlap, Endplate };
 
 struct Span {
     int left;
@@ -74,24 +74,24 @@ public:
     }
 
 private:
-    Rgb baseColour(Part part, int x, int y) const {
-        switch (part) {
-        case Part::FrontWing:
-        case Part::RearWing:
+    Rgb baseColour(Component component, int x, int y) const {
+        switch (component) {
+        case Component::FrontWing:
+        case Component::RearWing:
             return livery_.primary;
-        case Part::FrontFlap:
-        case Part::RearFlap:
+        case Component::FrontFlap:
+        case Component::RearFlap:
             return livery_.secondary;
-        case Part::Endplate:
+        case Component::Endplate:
             return livery_.accent;
         default:
-            return bodyColour(part, std::abs(x - centreX), y);
+            return bodyColour(component, std::abs(x - centreX), y);
         }
     }
 
-    Rgb bodyColour(Part part, int offCentre, int y) const {
-        const bool body = part == Part::Body;
-        const bool sidepod = part == Part::Sidepod;
+    Rgb bodyColour(Component component, int offCentre, int y) const {
+        const bool body = component == Component::Body;
+        const bool sidepod = component == Component::Sidepod;
         switch (livery_.pattern) {
         case Pattern::Solid:
             return livery_.primary;
@@ -124,13 +124,13 @@ private:
     }
 
     // Rows where the outline widens face forward, towards the light.
-    void fillProfile(const Profile& profile, Part part) {
+    void fillProfile(const Profile& profile, Component component) {
         for (int y = profile.front().row; y <= profile.back().row; ++y) {
             const int half = halfWidthAt(profile, y);
             const int previous = y == profile.front().row ? -1 : halfWidthAt(profile, y - 1);
             const Span span{centreX - half, centreX + half};
             for (int x = span.left; x <= span.right; ++x) {
-                Rgb colour = shadeAcross(baseColour(part, x, y), x, span);
+                Rgb colour = shadeAcross(baseColour(component, x, y), x, span);
                 if (std::abs(x - centreX) > previous && x != span.right) {
                     colour = lighten(colour, 0.3);
                 }
@@ -139,18 +139,18 @@ private:
         }
     }
 
-    void fillRect(int left, int top, int right, int bottom, Part part) {
+    void fillRect(int left, int top, int right, int bottom, Component component) {
         for (int y = top; y <= bottom; ++y) {
             for (int x = left; x <= right; ++x) {
-                Rgb colour = shadeAcross(baseColour(part, x, y), x, Span{left, right});
+                Rgb colour = shadeAcross(baseColour(component, x, y), x, Span{left, right});
                 image_.set(x, y, y == top ? lighten(colour, 0.25) : colour);
             }
         }
     }
 
-    void fillMirroredRect(int left, int top, int right, int bottom, Part part) {
-        fillRect(left, top, right, bottom, part);
-        fillRect(2 * centreX - right, top, 2 * centreX - left, bottom, part);
+    void fillMirroredRect(int left, int top, int right, int bottom, Component component) {
+        fillRect(left, top, right, bottom, component);
+        fillRect(2 * centreX - right, top, 2 * centreX - left, bottom, component);
     }
 
     void drawLine(int x0, int y0, int x1, int y1, Rgb colour) {
@@ -217,7 +217,7 @@ private:
     }
 
     void paintSidepods() {
-        fillProfile({{33, 6}, {36, 11}, {47, 11}, {55, 8}, {61, 5}, {66, 3}}, Part::Sidepod);
+        fillProfile({{33, 6}, {36, 11}, {47, 11}, {55, 8}, {61, 5}, {66, 3}}, Component::Sidepod);
         // Radiator inlets: dark mouths just behind the leading edge.
         for (int x = 13; x <= 16; ++x) {
             image_.set(x, 36, grey(24));
@@ -226,7 +226,7 @@ private:
     }
 
     void paintBody() {
-        fillProfile({{1, 1}, {7, 2}, {18, 3}, {28, 4}, {33, 5}, {44, 6}, {52, 6}, {62, 4}, {74, 2}}, Part::Body);
+        fillProfile({{1, 1}, {7, 2}, {18, 3}, {28, 4}, {33, 5}, {44, 6}, {52, 6}, {62, 4}, {74, 2}}, Component::Body);
     }
 
     void paintCockpit() {
@@ -283,8 +283,8 @@ private:
             image_.set(x, 45, grey(34));
         }
         for (int y = 47; y <= 72; ++y) {
-            image_.set(centreX, y, lighten(baseColour(Part::Body, centreX, y), 0.35));
-            image_.set(centreX + 1, y, darken(baseColour(Part::Body, centreX + 1, y), 0.3));
+            image_.set(centreX, y, lighten(baseColour(Component::Body, centreX, y), 0.35));
+            image_.set(centreX + 1, y, darken(baseColour(Component::Body, centreX + 1, y), 0.3));
         }
         for (int y = 74; y <= 79; ++y) {
             for (int x = centreX - 1; x <= centreX + 1; ++x) {
@@ -294,31 +294,31 @@ private:
     }
 
     void paintMirrors() {
-        fillMirroredRect(14, 30, 16, 31, Part::Mirror);
+        fillMirroredRect(14, 30, 16, 31, Component::Mirror);
         drawMirroredLine(17, 31, 18, 31, grey(90));
     }
 
     void paintFrontWing() {
         for (int x = 6; x <= 38; ++x) {
             const int sweep = std::abs(x - centreX) > 10 ? 1 : 0;
-            paintWingColumn(x, 3 + sweep, 4 + sweep, Part::FrontWing);
-            paintWingColumn(x, 5 + sweep, 7 + sweep, Part::FrontFlap);
+            paintWingColumn(x, 3 + sweep, 4 + sweep, Component::FrontWing);
+            paintWingColumn(x, 5 + sweep, 7 + sweep, Component::FrontFlap);
         }
-        fillMirroredRect(5, 2, 5, 9, Part::Endplate);
+        fillMirroredRect(5, 2, 5, 9, Component::Endplate);
     }
 
     void paintRearWing() {
         for (int x = 13; x <= 31; ++x) {
-            paintWingColumn(x, 79, 81, Part::RearWing);
-            paintWingColumn(x, 82, 84, Part::RearFlap);
+            paintWingColumn(x, 79, 81, Component::RearWing);
+            paintWingColumn(x, 82, 84, Component::RearFlap);
         }
-        fillMirroredRect(12, 76, 12, 85, Part::Endplate);
+        fillMirroredRect(12, 76, 12, 85, Component::Endplate);
     }
 
     // Wing elements are lit along their leading edge and shaded at the trailing one.
-    void paintWingColumn(int x, int top, int bottom, Part part) {
+    void paintWingColumn(int x, int top, int bottom, Component component) {
         for (int y = top; y <= bottom; ++y) {
-            Rgb colour = baseColour(part, x, y);
+            Rgb colour = baseColour(component, x, y);
             if (y == top) {
                 colour = lighten(colour, 0.35);
             } else if (y == bottom) {
