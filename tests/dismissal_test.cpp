@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "saver_test_support.h"
+#include "shell/dismissal.h"
+#include "window/race_window.h"
+
+namespace korvix {
+namespace {
+
+using testing::OptionsFor;
+using testing::SaverRun;
+
+constexpr WindowHandle kPane = 1234;
+constexpr WindowHandle kHost = 555;
+
+enum class Input { kKey, kButton, kHeldButton, kRealMove, kMoveXOnly, kClick, kListClick };
+enum class Mode { kFullScreen, kUnprepared, kAfterDialog, kPreview };
+
+const char* ArgumentsOf(Mode mode) {
+  switch (mode) {
+    case Mode::kFullScreen:
+      return "/s";
+    case Mode::kUnprepared:
+      return "/x";
+    case Mode::kAfterDialog:
+      return "/c";
+    case Mode::kPreview:
+      return "/p 1234";
+  }
+  return "";
+}
+
+void Post(MemoryToolkit& toolkit, Input input) {
+  switch (input) {
+    case Input::kKey:
+      return toolkit.PostKey('Q');
+    case Input::kButton:
+      return toolkit.PostMouseButton();
+    case Input::kHeldButton:
+      return toolkit.PostMouseDownOnly();
+    case Input::kRealMove:
+      toolkit.PostMouseMove(150, 300);
+      return toolkit.PostMouseMove(165, 315);
+    case Input::kMoveXOnly:
+      toolkit.PostMouseMove(150, 300);
+      return toolkit.PostMouseMove(165, 300);
+    case Input::kClick:
+      return toolkit.PostClick();
+    case Input::kListClick:
+      return toolkit.PostListClick();
+  }
+}
+
+struct InputResult {
+  bool ended_by_input = false;
+  bool running_after = true;
+  int cursor_counter = 0;
+};
+
+// Runs a saver in `mode`, delivers `input` the way the mode receives events,
+// and reports whether the input ended the program.
+InputResult Deliver(Mode mode, Input input) {
+  SaverRun run(OptionsFor(ArgumentsOf(mode)));
+  run.toolkit.AddTopLevelWindow(kPane, "pane", {0, 0, 152, 112});
+  run.toolkit.AddTopLevelWindow(kHost, "画面のﾌﾟﾛﾊﾟﾃｨ");
+  run.toolkit.SetCursorCounter(0);
+  bool bailed_out = false;
+  if (mode == Mode::kFullScreen) {
+    run.toolkit.SetFrameStep(16);
+    run.toolkit.SetFrameHook([&] {
+      if (run.toolkit.frames_waited() == 5) Post(run.toolkit, input);
+      if (run.toolkit.frames_waited() == 50) {
+        bailed_out = true;
+        run.toolkit.EndProgram();
+      }
+    });
+  }
+  run.saver.Run();
+  if (mode != Mode::kFullScreen) {
+    EXPECT_FALSE(run.toolkit.ended());
+    Post(run.toolkit, input);
+    run.toolkit.DispatchPending();
+  }
+  return {run.toolkit.ended() && !bailed_out, run.saver.race().Running,
+          run.toolkit.cursor_counter()};
+}
+
+struct InputCase {
+  Mode mode;
+  Input input;
+  bool ends;
+};
+
+class InputByMode : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(InputByMode, EndsOnlyWhereItShould) {
+  const InputCase& c = GetParam();
+  const InputResult result = Deliver(c.mode, c.input);
+  EXPECT_EQ(result.ended_by_input, c.ends);
+  if (c.ends && c.mode != Mode::kPreview) {
+    EXPECT_GE(result.cursor_counter, 0);
+  }
+  if (c.mode == Mode::kPreview) {
+    EXPECT_FALSE(result.running_after);
+  }
+}
+
+std::vector<InputCase> AllCases() {
+  std::vector<InputCase> cases;
+  for (Mode mode : {Mode::kFullScreen, Mode::kUnprepared, Mode::kAfterDialog}) {
+    cases.push_back({mode, Input::kKey, true});
+    cases.push_back({mode, Input::kButton, true});
+    cases.push_back({mode, Input::kHeldButton, true});
+    cases.push_back({mode, Input::kRealMove, true});
+    cases.push_back({mode, Input::kMoveXOnly, false});
+    cases.push_back({mode, Input::kClick, false});
+    cases.push_back({mode, Input::kListClick, true});
+  }
+  cases.push_back({Mode::kPreview, Input::kKey, false});
+  cases.push_back({Mode::kPreview, Input::kHeldButton, false});
+  cases.push_back({Mode::kPreview, Input::kRealMove, false});
+  cases.push_back({Mode::kPreview, Input::kMoveXOnly, false});
+  cases.push_back({Mode::kPreview, Input::kListClick, false});
+  cases.push_back({Mode::kPreview, Input::kButton, true});  // its release completes a click
+  cases.push_back({Mode::kPreview, Input::kClick, true});
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<InputCase>& info) {
+  constexpr const char* kModes[] = {"FullScreen", "Unprepared", "AfterDialog", "Preview"};
+  constexpr const char* kInputs[] = {"Key",       "Button", "HeldButton", "RealMove",
+                                     "MoveXOnly", "Click",  "ListClick"};
+  return std::string(kModes[static_cast<int>(info.param.mode)]) + "_" +
+         kInputs[static_cast<int>(info.param.input)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InputByMode, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The pointer rule on its own, as sequences of moves.
+TEST(PointerRule, EndsOnlyWhenBothCoordinatesChangeAfterTheFirstEvent) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<float, float>> moves;
+    bool ends;
+  };
+  const std::vector<Case> cases = {
+      {"first event", {{10, 20}}, false},
+      {"same point", {{10, 20}, {10, 20}}, false},
+      {"only X changed", {{10, 20}, {25, 20}}, false},
+      {"only Y changed", {{10, 20}, {10, 35}}, false},
+      {"both changed", {{10, 20}, {25, 35}}, true},
+      {"X then Y", {{10, 20}, {25, 20}, {25, 35}}, false},
+      {"compares with the last event", {{10, 20}, {25, 20}, {40, 35}}, true},
+  };
+  for (const Case& c : cases) {
+    SaverRun run(OptionsFor("/x"));
+    run.toolkit.SetCursorCounter(0);
+    run.saver.Run();
+    for (auto [x, y] : c.moves) run.toolkit.PostMouseMove(x, y);
+    run.toolkit.DispatchPending();
+    EXPECT_EQ(run.toolkit.ended(), c.ends) << c.name;
+    if (!c.ends) {
+      EXPECT_TRUE(run.saver.pointer().PointerSeen) << c.name;
+      EXPECT_EQ(run.saver.pointer().LastPointerX, c.moves.back().first) << c.name;
+      EXPECT_EQ(run.saver.pointer().LastPointerY, c.moves.back().second) << c.name;
+    }
+  }
+}
+
+TEST(PointerRule, PreviewRemembersTheMoveThatWouldEnd) {
+  MemoryToolkit toolkit(OptionsFor("/p 1"));
+  RaceState race;
+  StartupValues startup;
+  startup.SaverSwitch = "/p";
+  PointerState pointer;
+  ApplyPointerRule(toolkit, race, startup, pointer, 1, 2);
+  ApplyPointerRule(toolkit, race, startup, pointer, 3, 4);
+  EXPECT_FALSE(toolkit.ended());
+  EXPECT_EQ(pointer.LastPointerX, 3);
+  EXPECT_EQ(pointer.LastPointerY, 4);
+}
+
+TEST(EndSaver, ShowsTheCursorUntilItCounts) {
+  struct Case {
+    int counter;
+    int calls;
+    int restored;
+  };
+  for (const Case& c : {Case{-2, 2, 0}, Case{-1, 1, 0}, Case{0, 1, 1}, Case{1, 1, 2}}) {
+    MemoryToolkit toolkit(OptionsFor("/s"));
+    toolkit.SetCursorCounter(c.counter);
+    RaceState race;
+    race.Running = true;
+    StartupValues startup;
+    startup.SaverSwitch = "/s";
+    EXPECT_THROW(EndSaver(toolkit, race, startup), ProgramEnded);
+    EXPECT_FALSE(race.Running);
+    EXPECT_EQ(toolkit.show_cursor_calls(), c.calls) << c.counter;
+    EXPECT_EQ(toolkit.cursor_counter(), c.restored) << c.counter;
+  }
+}
+
+TEST(EndSaver, InPreviewOnlyClearsRunning) {
+  MemoryToolkit toolkit(OptionsFor("/p 1"));
+  RaceState race;
+  race.Running = true;
+  StartupValues startup;
+  startup.SaverSwitch = "/P";
+  EndSaver(toolkit, race, startup);
+  EXPECT_FALSE(race.Running);
+  EXPECT_FALSE(toolkit.ended());
+  EXPECT_EQ(toolkit.show_cursor_calls(), 0);
+}
+
+TEST(Dismissal, KeyDownEndsBeforeItsKeyPressAndNothingRunsAfterwards) {
+  SaverRun run(OptionsFor("/x"));
+  run.toolkit.SetCursorCounter(-1);
+  run.saver.Run();
+  run.toolkit.PostKey('K');
+  run.toolkit.PostMouseMove(1, 1);
+  run.toolkit.DispatchPending();
+  ASSERT_TRUE(run.toolkit.ended());
+  // One call by the key-down's EndSaver; its key-press never ran.
+  EXPECT_EQ(run.toolkit.show_cursor_calls(), 1);
+  EXPECT_FALSE(run.saver.pointer().PointerSeen);
+  run.toolkit.PostKey('L');
+  run.toolkit.DispatchPending();
+  EXPECT_EQ(run.toolkit.show_cursor_calls(), 1);
+}
+
+TEST(Dismissal, KeyDuringTheStartLightsEndsTheRace) {
+  SaverRun run(OptionsFor("/s"));
+  run.toolkit.SetCursorCounter(0);
+  run.toolkit.SetFrameStep(100);
+  run.toolkit.SetFrameHook([&run] {
+    if (run.toolkit.frames_waited() == 30) run.toolkit.PostKey(' ');
+  });
+  run.saver.Run();
+  EXPECT_TRUE(run.toolkit.ended());
+  EXPECT_EQ(run.toolkit.Text(kLabel2), "Starting Grid");
+  EXPECT_EQ(run.toolkit.cursor_counter(), 0);
+}
+
+TEST(Dismissal, DestroyedPreviewWindowEndsTheProgram) {
+  SaverRun run(OptionsFor("/p 1234"));
+  run.toolkit.AddTopLevelWindow(kPane, "pane", {0, 0, 152, 112});
+  run.saver.Run();
+  ASSERT_FALSE(run.toolkit.ended());
+  run.toolkit.PostWindowDestroyed();
+  run.toolkit.DispatchPending();
+  EXPECT_TRUE(run.toolkit.ended());
+}
+
+}  // namespace
+}  // namespace korvix

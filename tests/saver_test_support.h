@@ -1,0 +1,38 @@
+// Builds savers on the in-memory toolkit for the shell's tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/saver.h"
+#include "window/memory/memory_toolkit.h"
+
+namespace korvix::testing {
+
+inline MemoryOptions OptionsFor(std::string arguments, int width = 1024, int height = 768,
+                                float twips_per_pixel = 15.0f) {
+  MemoryOptions options;
+  options.arguments = std::move(arguments);
+  options.screen_width = width;
+  options.screen_height = height;
+  options.twips_per_pixel = twips_per_pixel;
+  options.assets_dir = ASSETS_DIR;
+  return options;
+}
+
+// A toolkit and the saver that runs on it.
+struct SaverRun {
+  explicit SaverRun(MemoryOptions options) : toolkit(std::move(options)), saver(toolkit) {}
+  MemoryToolkit toolkit;
+  Saver saver;
+};
+
+// A full-screen race never returns by itself: a key after `frames` ends it.
+inline void EndAfterFrames(MemoryToolkit& toolkit, int frames) {
+  toolkit.SetFrameStep(16);
+  toolkit.SetFrameHook([&toolkit, frames] {
+    if (toolkit.frames_waited() == frames) toolkit.PostKey('A');
+  });
+}
+
+}  // namespace korvix::testing
