@@ -1,0 +1,397 @@
+// probe.exe: looks at the windows of a running desktop and pokes them.
+//
+// Every answer is one JSON document (UTF-8) on stdout, so that the Python
+// harness can read it.  Commands:
+//
+//   probe list [--children] [--title T] [--pid N] [--visible]
+//       Top-level windows, optionally filtered, optionally with their
+//       whole child tree (list-box rows included).
+//   probe tree --hwnd H
+//       One window (top-level or child) and its child tree.
+//   probe find --title T
+//       Handles of the top-level windows whose title is exactly T.
+//   probe close (--hwnd H | --title T) [--syscommand]
+//       Posts WM_CLOSE, or WM_SYSCOMMAND SC_CLOSE with --syscommand.
+//   probe click (--hwnd H | --title T) --button TEXT
+//       Sends BM_CLICK to the first descendant button whose text is TEXT.
+//   probe cursor
+//       The cursor position and whether the cursor is showing.
+//
+// Window handles are printed and read as decimal numbers.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::string JsonString(const std::wstring& text) {
+  std::string utf8 = Utf8(text);
+  std::string out = "\"";
+  for (unsigned char ch : utf8) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
+          out += buffer;
+        } else {
+          out += static_cast<char>(ch);
+        }
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+std::string HandleText(HWND window) {
+  return std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+void Emit(const std::string& text) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  std::string line = text + "\n";
+  WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(window, buffer, 256);
+  return buffer;
+}
+
+// Reads a window's text through WM_GETTEXT with a timeout, so a hung owner
+// cannot hang the probe.  Works across processes (the system copies it).
+std::wstring TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(window, buffer, 1024);
+    return buffer;
+  }
+  std::vector<wchar_t> buffer(length + 2, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                      SMTO_ABORTIFHUNG, 1000, &copied);
+  return std::wstring(buffer.data());
+}
+
+std::string RectJson(const RECT& rect) {
+  return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+         std::to_string(rect.right) + "," + std::to_string(rect.bottom) + "]";
+}
+
+std::string StyleJson(LONG_PTR style, LONG_PTR exstyle) {
+  std::string out = "{";
+  auto add = [&out](const char* name, bool value) {
+    if (out.size() > 1) out += ",";
+    out += "\"";
+    out += name;
+    out += "\":" + Bool(value);
+  };
+  add("child", style & WS_CHILD);
+  add("popup", style & WS_POPUP);
+  add("caption", (style & WS_CAPTION) == WS_CAPTION);
+  add("border", style & WS_BORDER);
+  add("dlgframe", style & WS_DLGFRAME);
+  add("thickframe", style & WS_THICKFRAME);
+  add("sysmenu", style & WS_SYSMENU);
+  add("minimizebox", style & WS_MINIMIZEBOX);
+  add("maximizebox", style & WS_MAXIMIZEBOX);
+  add("disabled", style & WS_DISABLED);
+  add("topmost", exstyle & WS_EX_TOPMOST);
+  add("appwindow", exstyle & WS_EX_APPWINDOW);
+  add("toolwindow", exstyle & WS_EX_TOOLWINDOW);
+  add("dlgmodalframe", exstyle & WS_EX_DLGMODALFRAME);
+  out += "}";
+  return out;
+}
+
+std::string FontJson(HWND window) {
+  DWORD_PTR font = 0;
+  if (!SendMessageTimeoutW(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 1000, &font) || font == 0) {
+    return "null";
+  }
+  LOGFONTW logfont = {};
+  if (GetObjectW(reinterpret_cast<HFONT>(font), sizeof logfont, &logfont) == 0) {
+    return "{\"readable\":false}";
+  }
+  return "{\"readable\":true,\"face\":" + JsonString(logfont.lfFaceName) +
+         ",\"height\":" + std::to_string(logfont.lfHeight) + ",\"weight\":" + std::to_string(logfont.lfWeight) +
+         ",\"charset\":" + std::to_string(logfont.lfCharSet) + "}";
+}
+
+bool IsListBox(const std::wstring& cls) {
+  return _wcsicmp(cls.c_str(), L"ListBox") == 0 || _wcsicmp(cls.c_str(), L"ComboLBox") == 0;
+}
+
+std::string ListRowsJson(HWND window) {
+  DWORD_PTR count = 0;
+  if (!SendMessageTimeoutW(window, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count)) return "null";
+  if (static_cast<LRESULT>(count) < 0) return "null";
+  std::string out = "[";
+  for (DWORD_PTR row = 0; row < count; ++row) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 1000, &length);
+    std::wstring text;
+    if (static_cast<LRESULT>(length) >= 0) {
+      std::vector<wchar_t> buffer(length + 2, L'\0');
+      DWORD_PTR copied = 0;
+      SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                          1000, &copied);
+      text = buffer.data();
+    }
+    if (row) out += ",";
+    out += JsonString(text);
+  }
+  out += "]";
+  return out;
+}
+
+std::string ChildJson(HWND child, HWND parent);
+
+std::string ChildrenJson(HWND window) {
+  std::string out = "[";
+  bool first = true;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!first) out += ",";
+    first = false;
+    out += ChildJson(child, window);
+  }
+  out += "]";
+  return out;
+}
+
+std::string CommonJson(HWND window) {
+  std::wstring cls = ClassOf(window);
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  LONG_PTR exstyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  RECT window_rect = {};
+  GetWindowRect(window, &window_rect);
+  RECT client = {};
+  GetClientRect(window, &client);
+  DWORD pid = 0;
+  DWORD tid = GetWindowThreadProcessId(window, &pid);
+  std::string out = "\"hwnd\":" + HandleText(window);
+  out += ",\"class\":" + JsonString(cls);
+  out += ",\"text\":" + JsonString(TextOf(window));
+  out += ",\"rect\":" + RectJson(window_rect);
+  out += ",\"client\":[" + std::to_string(client.right - client.left) + "," +
+         std::to_string(client.bottom - client.top) + "]";
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  out += ",\"client_origin\":[" + std::to_string(origin.x) + "," + std::to_string(origin.y) + "]";
+  out += ",\"visible\":" + Bool(IsWindowVisible(window));
+  out += ",\"enabled\":" + Bool(IsWindowEnabled(window));
+  out += ",\"style\":" + std::to_string(static_cast<unsigned long>(style));
+  out += ",\"exstyle\":" + std::to_string(static_cast<unsigned long>(exstyle));
+  out += ",\"flags\":" + StyleJson(style, exstyle);
+  out += ",\"parent\":" + HandleText(GetAncestor(window, GA_PARENT));
+  out += ",\"owner\":" + HandleText(GetWindow(window, GW_OWNER));
+  out += ",\"pid\":" + std::to_string(pid);
+  out += ",\"tid\":" + std::to_string(tid);
+  out += ",\"font\":" + FontJson(window);
+  if (IsListBox(cls)) out += ",\"rows\":" + ListRowsJson(window);
+  return out;
+}
+
+std::string ChildJson(HWND child, HWND parent) {
+  RECT rect = {};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  std::string out = "{" + CommonJson(child);
+  out += ",\"pos\":" + RectJson(rect);
+  out += ",\"children\":" + ChildrenJson(child);
+  out += "}";
+  return out;
+}
+
+std::string WindowJson(HWND window, bool with_children) {
+  std::string out = "{" + CommonJson(window);
+  out += ",\"title\":" + JsonString(TextOf(window));
+  if (with_children) out += ",\"children\":" + ChildrenJson(window);
+  out += "}";
+  return out;
+}
+
+struct Options {
+  std::wstring command;
+  std::wstring title;
+  bool has_title = false;
+  HWND hwnd = nullptr;
+  DWORD pid = 0;
+  bool children = false;
+  bool visible_only = false;
+  bool syscommand = false;
+  std::wstring button;
+};
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::vector<HWND> Matching(const Options& options) {
+  std::vector<HWND> found;
+  for (HWND window : TopLevelWindows()) {
+    if (options.has_title && TextOf(window) != options.title) continue;
+    if (options.pid) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(window, &pid);
+      if (pid != options.pid) continue;
+    }
+    if (options.visible_only && !IsWindowVisible(window)) continue;
+    found.push_back(window);
+  }
+  return found;
+}
+
+HWND Target(const Options& options) {
+  if (options.hwnd) return options.hwnd;
+  if (options.has_title) {
+    std::vector<HWND> found = Matching(options);
+    if (!found.empty()) return found.front();
+  }
+  return nullptr;
+}
+
+HWND FindButton(HWND window, const std::wstring& text) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (_wcsicmp(ClassOf(child).c_str(), L"Button") == 0 && TextOf(child) == text) return child;
+    if (HWND deeper = FindButton(child, text)) return deeper;
+  }
+  return nullptr;
+}
+
+int Usage() {
+  Emit("{\"error\":\"usage: probe list|tree|find|close|click|cursor [options]\"}");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  Options options;
+  options.command = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::wstring arg = argv[i];
+    auto value = [&]() -> std::wstring { return i + 1 < argc ? std::wstring(argv[++i]) : std::wstring(); };
+    if (arg == L"--title") {
+      options.title = value();
+      options.has_title = true;
+    } else if (arg == L"--hwnd") {
+      options.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(_wcstoui64(value().c_str(), nullptr, 10)));
+    } else if (arg == L"--pid") {
+      options.pid = static_cast<DWORD>(_wcstoui64(value().c_str(), nullptr, 10));
+    } else if (arg == L"--children") {
+      options.children = true;
+    } else if (arg == L"--visible") {
+      options.visible_only = true;
+    } else if (arg == L"--syscommand") {
+      options.syscommand = true;
+    } else if (arg == L"--button") {
+      options.button = value();
+    } else {
+      return Usage();
+    }
+  }
+
+  if (options.command == L"list") {
+    std::string out = "{\"windows\":[";
+    bool first = true;
+    for (HWND window : Matching(options)) {
+      if (!first) out += ",";
+      first = false;
+      out += WindowJson(window, options.children);
+    }
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    out += "],\"screen\":[" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
+           std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]}";
+    Emit(out);
+    return 0;
+  }
+  if (options.command == L"find") {
+    std::string out = "{\"hwnds\":[";
+    bool first = true;
+    for (HWND window : Matching(options)) {
+      if (!first) out += ",";
+      first = false;
+      out += HandleText(window);
+    }
+    out += "]}";
+    Emit(out);
+    return 0;
+  }
+  if (options.command == L"tree") {
+    if (!options.hwnd || !IsWindow(options.hwnd)) {
+      Emit("{\"exists\":false}");
+      return 1;
+    }
+    Emit("{\"exists\":true,\"window\":" + WindowJson(options.hwnd, true) + "}");
+    return 0;
+  }
+  if (options.command == L"close") {
+    HWND window = Target(options);
+    if (!window || !IsWindow(window)) {
+      Emit("{\"sent\":false,\"reason\":\"no such window\"}");
+      return 1;
+    }
+    BOOL sent = options.syscommand ? PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)
+                                   : PostMessageW(window, WM_CLOSE, 0, 0);
+    Emit("{\"sent\":" + Bool(sent) + ",\"hwnd\":" + HandleText(window) + "}");
+    return sent ? 0 : 1;
+  }
+  if (options.command == L"click") {
+    HWND window = Target(options);
+    HWND button = window ? FindButton(window, options.button) : nullptr;
+    if (!button) {
+      Emit("{\"sent\":false,\"reason\":\"no such button\"}");
+      return 1;
+    }
+    // Posted, not sent: the click may end the owner's process, and the probe
+    // must not wait on a window that is going away.
+    BOOL sent = PostMessageW(button, BM_CLICK, 0, 0);
+    Emit("{\"sent\":" + Bool(sent) + ",\"hwnd\":" + HandleText(button) + "}");
+    return sent ? 0 : 1;
+  }
+  if (options.command == L"cursor") {
+    CURSORINFO info = {};
+    info.cbSize = sizeof info;
+    BOOL ok = GetCursorInfo(&info);
+    Emit("{\"ok\":" + Bool(ok) + ",\"showing\":" + Bool(info.flags & CURSOR_SHOWING) +
+         ",\"pos\":[" + std::to_string(info.ptScreenPos.x) + "," + std::to_string(info.ptScreenPos.y) + "]}");
+    return 0;
+  }
+  return Usage();
+}
