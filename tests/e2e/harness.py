@@ -1,0 +1,515 @@
+"""End-to-end harness: runs korvix.scr under Wine on a virtual X display.
+
+Standard library only.  A *worker* owns one Xvfb display and one fresh Wine
+prefix; tests of one worker run one after another, and workers run side by
+side.  Each test gets a *Session* that tracks every process it starts and
+ends them all (and the prefix's wineserver) when the test is over, pass or
+fail, so no saver is ever left running.
+"""
+
+from __future__ import annotations
+
+import contextlib
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+DEFAULT_SAVER = REPO / "build" / "mingw" / "src" / "window" / "win32" / "korvix.scr"
+DEFAULT_HELPERS = REPO / "build" / "mingw" / "tests" / "e2e"
+
+SAVER_CAPTION = "Korvixｽｸﾘｰﾝｾｰﾊﾞ"
+PREVIEW_CAPTION = "Korvixﾌﾟﾚﾋﾞｭｰ"
+DESIGN_CAPTION = "Form1"
+SETTINGS_CAPTION = "Korvixｽｸﾘｰﾝｾｰﾊﾞ1999：設定"
+PASSWORD_CAPTION = "ﾊﾟｽﾜｰﾄﾞ設定"
+PROPS_TITLE = "画面のﾌﾟﾛﾊﾟﾃｨ"
+TWIPS_PER_PIXEL = 15  # Wine's default 96 dpi
+
+FONT_REPLACEMENTS = {
+    "ＭＳ ゴシック": "IPAGothic",
+    "ＭＳ Ｐゴシック": "IPAPGothic",
+    "MS Gothic": "IPAGothic",
+    "MS PGothic": "IPAPGothic",
+    "MS UI Gothic": "IPAPGothic",
+    "MS Shell Dlg": "IPAPGothic",
+    "MS Shell Dlg 2": "IPAPGothic",
+}
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def near(actual, expected, tolerance=1):
+    return abs(actual - expected) <= tolerance
+
+
+def px(twips):
+    return twips / TWIPS_PER_PIXEL
+
+
+# ---------------------------------------------------------------- registry
+
+TESTS = []
+
+
+def e2e(screen=(1024, 768), group=None, cost=10):
+    """Marks a test function; `screen` is the virtual display it needs,
+    `cost` a rough run time in seconds used to balance the workers."""
+
+    def mark(function):
+        function.e2e_screen = tuple(screen)
+        function.e2e_group = group or function.__module__
+        function.e2e_cost = cost
+        TESTS.append(function)
+        return function
+
+    return mark
+
+
+# ---------------------------------------------------------------- images
+
+
+class Image:
+    """An RGB screenshot, 8 bits per channel."""
+
+    def __init__(self, width, height, data, taken_at):
+        self.width = width
+        self.height = height
+        self.data = data
+        self.taken_at = taken_at
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.data[at:at + 3])
+
+    def is_dark(self, x, y, limit=40):
+        return max(self.pixel(x, y)) <= limit
+
+    def is_red(self, x, y):
+        r, g, b = self.pixel(x, y)
+        return r >= 150 and g <= 110 and b <= 110
+
+    def lit_count(self, x0, y0, x1, y1, limit=40):
+        """Pixels in [x0,x1) x [y0,y1) brighter than `limit`."""
+        count = 0
+        for y in range(max(0, y0), min(self.height, y1)):
+            row = y * self.width * 3
+            for x in range(max(0, x0), min(self.width, x1)):
+                at = row + x * 3
+                if max(self.data[at], self.data[at + 1], self.data[at + 2]) > limit:
+                    count += 1
+        return count
+
+    def first_lit_row(self, x0, x1, y0, y1, limit=40, min_pixels=3):
+        """Topmost row in [y0,y1) with at least `min_pixels` lit pixels in [x0,x1)."""
+        for y in range(max(0, y0), min(self.height, y1)):
+            if self.lit_count(x0, y, x1, y + 1, limit) >= min_pixels:
+                return y
+        return None
+
+    def save_png(self, path):
+        import struct
+        import zlib
+
+        raw = bytearray()
+        stride = self.width * 3
+        for y in range(self.height):
+            raw.append(0)
+            raw += self.data[y * stride:(y + 1) * stride]
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        png = (b"\x89PNG\r\n\x1a\n"
+               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b""))
+        Path(path).write_bytes(png)
+
+
+# ---------------------------------------------------------------- display
+
+_display_lock = threading.Lock()
+
+
+class Display:
+    """An Xvfb server on a free display number."""
+
+    def __init__(self, width, height, log_dir):
+        self.width, self.height = width, height
+        self.process = None
+        self.number = None
+        with _display_lock:
+            for number in range(70, 400):
+                if (Path(f"/tmp/.X{number}-lock").exists()
+                        or Path(f"/tmp/.X11-unix/X{number}").exists()):
+                    continue
+                log = open(Path(log_dir) / f"xvfb-{number}.log", "w")
+                process = subprocess.Popen(
+                    ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline:
+                    if process.poll() is not None:
+                        break
+                    if Path(f"/tmp/.X11-unix/X{number}").exists():
+                        self.process, self.number = process, number
+                        break
+                    time.sleep(0.05)
+                if self.process:
+                    break
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+        if not self.process:
+            raise RuntimeError("no free X display could be started")
+        self.name = f":{self.number}"
+        # Ready means a client can talk to it.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        return env
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+# ---------------------------------------------------------------- worker
+
+
+class Worker:
+    """One lane of tests: a fresh Wine prefix and one display at a time."""
+
+    def __init__(self, name, saver, helpers, artifacts):
+        self.name = name
+        self.saver = Path(saver)
+        self.helpers = Path(helpers)
+        self.artifacts = Path(artifacts)
+        self.root = Path(tempfile.mkdtemp(prefix=f"korvix-e2e-{name}-"))
+        self.prefix = self.root / "prefix"
+        self.display = None
+        # The saver and helpers run from inside the prefix's C: drive, so the
+        # paths Windows sees are short and stable.
+        self.bin = self.prefix / "drive_c" / "korvix"
+
+    def env(self):
+        env = dict(os.environ)
+        env.update({
+            "WINEPREFIX": str(self.prefix),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        if self.display:
+            env["DISPLAY"] = self.display.name
+        return env
+
+    def run(self, args, timeout=60, **kwargs):
+        return subprocess.run(args, env=self.env(), timeout=timeout, stdin=subprocess.DEVNULL, **kwargs)
+
+    def setup(self):
+        self.use_screen(1024, 768)
+        self.run(["wineboot", "--init"], timeout=180, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.run(["wineserver", "-w"], timeout=180)
+        reg = self.root / "fonts.reg"
+        lines = ["Windows Registry Editor Version 5.00", "",
+                 r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+        for face, target in FONT_REPLACEMENTS.items():
+            lines.append(f'"{face}"="{target}"')
+        reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
+        self.run(["wine", "regedit", "/S", str(reg)], timeout=120,
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.run(["wineserver", "-w"], timeout=120)
+        self.bin.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(self.saver, self.bin / "korvix.scr")
+        for helper in ("probe.exe", "preview_host.exe"):
+            shutil.copy2(self.helpers / helper, self.bin / helper)
+
+    def use_screen(self, width, height):
+        if self.display and (self.display.width, self.display.height) == (width, height):
+            return
+        self.wineserver_kill()
+        if self.display:
+            self.display.stop()
+        self.display = Display(width, height, self.root)
+
+    def wineserver_kill(self):
+        if self.prefix.exists():
+            subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+            subprocess.run(["wineserver", "-w"], env=self.env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+
+    def teardown(self):
+        try:
+            self.wineserver_kill()
+        finally:
+            if self.display:
+                self.display.stop()
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- session
+
+
+class Process:
+    """A process started by a test; ended by the session if still running."""
+
+    def __init__(self, popen, label):
+        self.popen = popen
+        self.label = label
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait_end(self, timeout):
+        try:
+            self.popen.wait(timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def stop(self):
+        if self.popen.poll() is None:
+            try:
+                os.killpg(self.popen.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                self.popen.kill()
+            try:
+                self.popen.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+
+
+class Session:
+    def __init__(self, worker, test_name):
+        self.worker = worker
+        self.test_name = test_name
+        self.processes = []
+        self.shots = []
+        self.parts = []  # (status, name, reason) of checks reported one by one
+
+    @contextlib.contextmanager
+    def part(self, name):
+        """A named check inside a longer scenario: its failure is reported
+        on its own line and the scenario goes on with the next part."""
+        full = f"{self.test_name}.{name}"
+        try:
+            yield
+        except Skip as skip:
+            self.parts.append(("SKIP", full, str(skip)))
+        except TestFailure as failure:
+            self.parts.append(("FAIL", full, str(failure)))
+        except subprocess.TimeoutExpired as error:
+            self.parts.append(("FAIL", full, f"timed out: {error}"))
+        else:
+            self.parts.append(("PASS", full, ""))
+
+    # -- processes
+
+    @property
+    def screen(self):
+        return self.worker.display.width, self.worker.display.height
+
+    def windows_path(self, name):
+        return "C:\\korvix\\" + name
+
+    def start(self, args, label, stdout=subprocess.DEVNULL, cwd=None):
+        popen = subprocess.Popen(args, env=self.worker.env(), stdin=subprocess.DEVNULL, stdout=stdout,
+                                 stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
+        process = Process(popen, label)
+        self.processes.append(process)
+        return process
+
+    def saver(self, *args):
+        """Starts korvix.scr with the given argument words."""
+        return self.start(["wine", self.windows_path("korvix.scr"), *args], "korvix.scr " + " ".join(args),
+                          cwd=str(self.worker.bin))
+
+    def host(self, *options):
+        """Starts preview_host.exe around the saver; read its events with next_event."""
+        process = self.start(["wine", self.windows_path("preview_host.exe"), *options,
+                              self.windows_path("korvix.scr")], "preview_host", stdout=subprocess.PIPE,
+                             cwd=str(self.worker.bin))
+        process.events = []
+        process.lines = []
+
+        def reader():
+            for raw in process.popen.stdout:
+                text = raw.decode("utf-8", "replace").strip()
+                if text.startswith("{"):
+                    try:
+                        process.events.append(json.loads(text))
+                    except json.JSONDecodeError:
+                        process.lines.append(text)
+
+        thread = threading.Thread(target=reader, daemon=True)
+        thread.start()
+        return process
+
+    def next_event(self, process, name, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for event in process.events:
+                if event.get("event") == name:
+                    return event
+            time.sleep(0.05)
+        return None
+
+    def cleanup(self):
+        for process in self.processes:
+            process.stop()
+        self.worker.wineserver_kill()
+
+    # -- probing
+
+    def probe(self, *args, timeout=30):
+        result = self.worker.run(["wine", self.windows_path("probe.exe"), *args], timeout=timeout,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=str(self.worker.bin))
+        text = result.stdout.decode("utf-8", "replace").strip().splitlines()
+        for line in reversed(text):
+            if line.startswith("{"):
+                return json.loads(line)
+        raise TestFailure(f"probe {' '.join(args)} gave no answer")
+
+    def windows(self, title=None, children=True, visible=True):
+        args = ["list"]
+        if children:
+            args.append("--children")
+        if visible:
+            args.append("--visible")
+        if title is not None:
+            args += ["--title", title]
+        return self.probe(*args)["windows"]
+
+    def tree(self, hwnd):
+        answer = self.probe("tree", "--hwnd", str(hwnd))
+        return answer.get("window") if answer.get("exists") else None
+
+    def x_windows(self, title):
+        """X windows whose name is exactly `title` and that are mapped (fast)."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
+                                env=self.worker.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_x_window(self, title, timeout=20):
+        """Waits until a mapped X window with this title exists; returns the moment it was seen."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.x_windows(title):
+                return time.monotonic()
+            time.sleep(0.02)
+        return None
+
+    def wait_window(self, title, timeout=20, children=True):
+        """Waits for a visible top-level window titled exactly `title`; returns its record."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.windows(title, children=children)
+            if found:
+                return found[0]
+            time.sleep(0.2)
+        return None
+
+    def wait_gone(self, title, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.windows(title, children=False, visible=False):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def require_window(self, title, timeout=20):
+        window = self.wait_window(title, timeout)
+        check(window is not None, f"no window titled {title!r} appeared within {timeout} s")
+        return window
+
+    def cursor(self):
+        return self.probe("cursor")
+
+    # -- X input and pictures
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.worker.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=20, check=False)
+
+    def screenshot(self, keep=None):
+        width, height = self.screen
+        taken_before = time.monotonic()
+        result = subprocess.run(["import", "-display", self.worker.display.name, "-window", "root", "-depth", "8",
+                                 "rgb:-"], env=self.worker.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=30)
+        taken_after = time.monotonic()
+        data = result.stdout
+        check(len(data) == width * height * 3, f"screenshot has {len(data)} bytes, not {width}x{height}x3")
+        image = Image(width, height, data, (taken_before + taken_after) / 2)
+        self.shots.append((keep or f"shot{len(self.shots):02d}", image))
+        if len(self.shots) > 40:
+            self.shots.pop(0)
+        return image
+
+    def save_artifacts(self):
+        target = self.worker.artifacts / self.test_name
+        target.mkdir(parents=True, exist_ok=True)
+        for name, image in self.shots[-6:]:
+            image.save_png(target / f"{name}.png")
+        try:
+            final = self.screenshot("final")
+            final.save_png(target / "final.png")
+        except Exception:  # the display may be gone; artifacts are best effort
+            pass
+        return target
+
+
+# ---------------------------------------------------------------- helpers for tests
+
+
+def children_by_class(window, cls):
+    return [c for c in window.get("children", []) if c["class"].lower() == cls.lower()]
+
+
+def size_of(pos):
+    return pos[2] - pos[0], pos[3] - pos[1]
+
+
+def describe(window):
+    return (f"{window.get('title')!r} class {window.get('class')} rect {window.get('rect')} "
+            f"client {window.get('client')}")
+
+
+def sleep_until(moment):
+    delay = moment - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
