@@ -1,0 +1,13 @@
+#include "window/win32/gdi_objects.h"
+
+namespace korvix::win32 {
+
+HBRUSH BrushCache::For(Colour colour) {
+  auto found = brushes_.find(colour);
+  if (found == brushes_.end()) {
+    found = brushes_.emplace(colour, OwnedBrush(CreateSolidBrush(colour))).first;
+  }
+  return found->second.get();
+}
+
+}  // namespace korvix::win32
