@@ -1,0 +1,85 @@
+// The program, its pacing and the screen.
+#include "window/win32/win32_toolkit.h"
+
+#include "window/command_line.h"
+#include "window/win32/handles.h"
+#include "window/win32/text.h"
+
+namespace korvix::win32 {
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance)
+    : instance_(instance), screen_(ScreenMetrics::OfSystem()) {}
+
+Win32Toolkit::~Win32Toolkit() = default;
+
+// The window and its controls are real system windows, so other processes
+// can find and read them. Returns when WM_QUIT arrives.
+void Win32Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
+  form_ = std::make_unique<RaceForm>(instance_, screen_, events);
+  if (!form_->Create(design)) return;
+  RememberPictureSizes(design);
+  events.OnLoad();
+  if (FormWindow() != nullptr) ::ShowWindow(FormWindow(), SW_SHOW);
+  RunEventLoop();
+}
+
+void Win32Toolkit::RememberPictureSizes(const WindowDesign& design) {
+  for (const ControlDesign& control : design.controls) {
+    const PictureBox* picture = form_->Picture(control.id);
+    if (picture != nullptr) picture_sizes_[ToSurfaceHandle(picture->surface())] = picture->size();
+  }
+}
+
+void Win32Toolkit::RunEventLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// ExitProcess: no handler runs after this, no window procedure returns.
+void Win32Toolkit::EndProgram() { ExitProcess(0); }
+
+// WM_QUIT is left in the queue for the outermost loop to end on.
+void Win32Toolkit::ProcessEvents() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Win32Toolkit::WaitForNextFrame() { pacer_.WaitForNextFrame(); }
+
+std::string Win32Toolkit::ArgumentText() const {
+  return ArgumentsAfterProgramName(Narrow(GetCommandLineW()));
+}
+
+void Win32Toolkit::SeedRandomFromClock() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+  random_.seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32) ^ GetTickCount()));
+}
+
+// The top 24 bits over 2^24: exact in a float, so never 1.0f.
+float Win32Toolkit::NextRandom() {
+  constexpr float kTwoToThe24 = 16777216.0f;
+  return static_cast<float>(random_() >> 8) / kTwoToThe24;
+}
+
+// System DPI, as the manifest declares the saver system-aware.
+TwipScale Win32Toolkit::ScreenTwipScale() const { return screen_.twip_scale(); }
+
+TwipSize Win32Toolkit::ScreenSize() const {
+  const TwipScale scale = screen_.twip_scale();
+  return {static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
+          static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+}
+
+}  // namespace korvix::win32

@@ -1,0 +1,96 @@
+// korvix::Toolkit over user32, gdi32 and kernel32: the layer that ships.
+// Each entry point's caller and timing are told in window/toolkit.h; the
+// comments in the .cpp files add the platform's facts only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "window/toolkit.h"
+#include "window/win32/frame_pacer.h"
+#include "window/win32/modal_dialog.h"
+#include "window/win32/race_form.h"
+#include "window/win32/screen_metrics.h"
+
+namespace korvix::win32 {
+
+class Win32Toolkit final : public Toolkit {
+ public:
+  explicit Win32Toolkit(HINSTANCE instance);
+  ~Win32Toolkit() override;
+
+  // Program (win32_toolkit.cpp)
+  void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) override;
+  [[noreturn]] void EndProgram() override;
+  void ProcessEvents() override;
+  void WaitForNextFrame() override;
+  std::string ArgumentText() const override;
+  void SeedRandomFromClock() override;
+  float NextRandom() override;
+  TwipScale ScreenTwipScale() const override;
+  TwipSize ScreenSize() const override;
+
+  // The race window and its controls (win32_toolkit_window.cpp)
+  void SetCaption(std::string_view caption) override;
+  std::string Caption() const override;
+  void SetPlacement(const TwipRect& place) override;
+  TwipRect Placement() const override;
+  void SetWindowVisible(bool visible) override;
+  void ShowWindow() override;
+  WindowHandle Handle() const override;
+  SurfaceHandle Surface() const override;
+  void Repaint() override;
+  void SetText(ControlId control, std::string_view text) override;
+  std::string Text(ControlId control) const override;
+  void SetFontSize(ControlId control, float points) override;
+  void SetControlPlacement(ControlId control, const TwipRect& place) override;
+  TwipRect ControlPlacement(ControlId control) const override;
+  void SetControlVisible(ControlId control, bool visible) override;
+  bool ControlVisible(ControlId control) const override;
+  void ListClear(ControlId list) override;
+  void ListAppend(ControlId list, std::string_view row) override;
+  void ListInsert(ControlId list, int index, std::string_view row) override;
+  void ListRemove(ControlId list, int index) override;
+  int ListCount(ControlId list) const override;
+  SurfaceHandle PictureSurface(ControlId picture) const override;
+  HiMetricSize PictureSize(ControlId picture) const override;
+
+  // Dialogs (win32_toolkit_dialog.cpp)
+  void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
+  void UnloadDialog() override;
+
+  // System calls (win32_toolkit_system.cpp)
+  WindowHandle FindTopLevelWindow(std::string_view title) const override;
+  bool IsWindow(WindowHandle window) const override;
+  int ShowCursor(bool show) override;
+  void SetTopmost(WindowHandle window) override;
+  void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
+  void SetParent(WindowHandle child, WindowHandle parent) override;
+  void BringWindowToTop(WindowHandle window) override;
+  void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
+              std::int32_t height, SurfaceHandle source) override;
+  std::uint32_t TickCount() const override;
+
+ private:
+  HWND FormWindow() const;
+  HWND ControlWindow(ControlId control) const;
+  void RunEventLoop();
+  void RememberPictureSizes(const WindowDesign& design);
+
+  HINSTANCE instance_;
+  ScreenMetrics screen_;
+  std::mt19937 random_;
+  FramePacer pacer_;
+  std::unique_ptr<RaceForm> form_;
+  // Each picture's off-screen DC and its pixel size, to clamp blits by.
+  std::map<SurfaceHandle, SIZE> picture_sizes_;
+  ModalDialog* open_dialog_ = nullptr;
+};
+
+}  // namespace korvix::win32
