@@ -40,8 +40,8 @@ bool LightStep(Toolkit& toolkit, std::int32_t e) {
   if (e <= kLightPhaseMs) return false;
   const int lit = (e - 1) / kLightPhaseMs;  // 1 for 1001..2000, 5 for 5001..6000
   const int k = kFirstLightTwentieths + 1 - lit;
-  const double x = static_cast<double>(toolkit.ScreenSize().width) * k / 20.0 /
-                   toolkit.ScreenTwipScale().x;
+  const double x =
+      static_cast<double>(toolkit.ScreenSize().width) * k / 20.0 / toolkit.ScreenTwipScale().x;
   BlitStartLight(toolkit, RoundToInt32(x), kLightTop);
   return false;
 }
