@@ -465,6 +465,33 @@ class Session:
         subprocess.run(["xdotool", *args], env=self.worker.env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=20, check=False)
 
+    def place_pointer(self, x, y, timeout=5):
+        """Moves the pointer to x, y and waits until Wine has seen it there.
+
+        Wine learns the pointer position only from X events that reach one
+        of its processes; after a fresh wineserver it assumes the screen
+        centre.  The probe keeps a Wine process alive while the pointer moves,
+        so the saver started next sees the same position as the X server."""
+        deadline = time.monotonic() + timeout
+        step = 0
+        while time.monotonic() < deadline:
+            self.xdotool("mousemove", str(x + (step % 2)), str(y))
+            self.xdotool("mousemove", str(x), str(y))
+            if self.probe("cursor")["pos"] == [x, y]:
+                return
+            step += 1
+            time.sleep(0.2)
+        raise TestFailure(f"Wine did not see the pointer at {x},{y}")
+
+    def key(self, key, title=None):
+        """Types a key.  With no window manager X sends keys to the window
+        under the pointer; with `title` that window gets the X focus first."""
+        if title is not None:
+            for xid in self.x_windows(title):
+                self.xdotool("windowfocus", str(xid))
+            time.sleep(0.2)
+        self.xdotool("key", key)
+
     def screenshot(self, keep=None):
         width, height = self.screen
         taken_before = time.monotonic()

@@ -69,10 +69,11 @@ def run_lane(index, tests, options, results):
                 reason = f"{type(error).__name__}: {error}"
                 if options.verbose:
                     reason += "\n" + traceback.format_exc()
-            if status == "FAIL":
+            if status == "FAIL" or any(part[0] == "FAIL" for part in session.parts):
                 try:
                     where = session.save_artifacts()
-                    reason += f" (screenshots in {where})"
+                    if status == "FAIL":
+                        reason += f" (screenshots in {where})"
                 except Exception:
                     pass
             try:

@@ -24,7 +24,7 @@ def check_place(control, twips, what, check_height=True):
 
 def check_fullscreen_window(s, switch):
     width, height = s.screen
-    s.xdotool("mousemove", "3", "3")
+    s.place_pointer(3, 3)
     saver = s.saver(switch)
     window = s.require_window(SAVER_CAPTION)
     check(window["rect"] == [0, 0, width, height], f"window rect {window['rect']}, expected the whole "
@@ -77,7 +77,7 @@ def test_second_start_beside_fullscreen_ends(s):
 
 @e2e(cost=10)
 def test_unknown_switch_gives_design_window(s):
-    s.xdotool("mousemove", "600", "700")
+    s.place_pointer(600, 700)
     saver = s.saver("/x")
     window = s.require_window(DESIGN_CAPTION)
     check(near(window["client"][0], px(5916)) and near(window["client"][1], px(4968)),
