@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "race/race_loop.h"
+#include "race_test_support.h"
+#include "shell/startup_values.h"
+#include "window/number_text.h"
+#include "window/race_window.h"
+
+namespace korvix {
+namespace {
+
+using race_testing::BannerLog;
+using race_testing::BlankLike;
+using race_testing::ClockMilliseconds;
+using race_testing::DrawSprite;
+using race_testing::RaceRig;
+
+constexpr std::uint32_t kRefreshMs = 16;
+
+// A full-screen race as start-up leaves it: the saver caption and Running.
+struct FullScreenRace {
+  FullScreenRace(int width, int height, std::uint32_t start_tick) : rig(width, height) {
+    rig.toolkit.SetCaption(kSaverCaption);
+    rig.toolkit.SetTick(start_tick);
+    rig.toolkit.SetFrameStep(kRefreshMs);
+    rig.race.Running = true;
+    startup.SaverSwitch = "/s";
+  }
+  // Each start sequence ends with the one repaint of lights out; every wait
+  // after it, until the next start lists its grid, belongs to a race frame.
+  bool Racing() const {
+    const auto starts = std::count(log.banners.begin(), log.banners.end(), "Starting Grid");
+    return rig.toolkit.repaints() == starts;
+  }
+  void Run() {
+    try {
+      RaceLoop(log, rig.race, startup);
+    } catch (const ProgramEnded&) {
+    }
+  }
+  RaceRig rig;
+  BannerLog log{rig.toolkit};
+  StartupValues startup;
+};
+
+std::vector<std::string> BannersOfOneRace() {
+  std::vector<std::string> banners = {"Starting Grid"};
+  for (int lap = 1; lap <= 49; ++lap) banners.push_back("LAP : " + PadNumber(lap, 2));
+  for (const char* text : {"Final Lap", "Finish!", "LAP : 52"}) banners.push_back(text);
+  return banners;
+}
+
+bool IsPermutation(const RaceState& race) {
+  std::array<bool, kCarCount> seen{};
+  for (int p = 0; p < kCarCount; ++p) {
+    const int car = race.RunOrder[p];
+    if (car < 0 || car >= kCarCount || seen[car]) return false;
+    seen[car] = true;
+  }
+  return true;
+}
+
+struct Snapshot {
+  std::array<std::int16_t, kCarCount> rise{};
+  std::array<std::int16_t, kCarCount> laps{};
+};
+
+Snapshot Take(const RaceState& race) {
+  Snapshot s;
+  for (int car = 0; car < kCarCount; ++car) {
+    s.rise[car] = race.CarRise[car];
+    s.laps[car] = race.Cars[car].LapsDone;
+  }
+  return s;
+}
+
+// What the window should show after a race frame: the grid cars that have
+// not moved yet where the start left them, then every car the frame drew,
+// in running order, where it was drawn (2 pixels below its new rise).
+PixelImage CarsInView(const RaceRig& rig, const Snapshot& before) {
+  PixelImage expected = BlankLike(rig.toolkit.surface());
+  const RaceState& race = rig.race;
+  auto draw = [&](int car, int rise) {
+    DrawSprite(expected, rig.toolkit.picture(Picture1(race.Cars[car].Sprite)),
+               race.Cars[car].ScreenX, rig.height() - rise);
+  };
+  for (int p = 0; p < kCarCount; ++p) {
+    const int car = race.RunOrder[p];
+    if (race.Cars[car].LapsDone == -1 && race.CarRise[car] == before.rise[car]) {
+      draw(car, race.CarRise[car]);
+    }
+  }
+  for (int p = 0; p < kCarCount; ++p) {
+    const int car = race.RunOrder[p];
+    if (race.CarRise[car] == before.rise[car] + 2) draw(car, before.rise[car]);
+  }
+  return expected;
+}
+
+TEST(RaceSimulation, ThreeWholeRacesOnARefreshClock) {
+  FullScreenRace run(640, 480, 123456);
+  RaceRig& rig = run.rig;
+  Snapshot before;
+  bool have_before = false;
+  long race_frames = 0;
+  int surface_checks = 0;
+  rig.toolkit.SetFrameHook([&] {
+    // A broken invariant ends the run instead of repeating in every frame.
+    if (::testing::Test::HasFatalFailure()) rig.toolkit.EndProgram();
+    ASSERT_EQ(rig.toolkit.ListCount(kList1), kCarCount);
+    ASSERT_TRUE(IsPermutation(rig.race));
+    const auto starts = std::count(run.log.banners.begin(), run.log.banners.end(), "Starting Grid");
+    if (starts == 4) rig.toolkit.EndProgram();
+    if (!run.Racing()) {
+      have_before = false;
+      return;
+    }
+    const Snapshot now = Take(rig.race);
+    if (have_before) {
+      ++race_frames;
+      for (int car = 0; car < kCarCount; ++car) {
+        // Exactly one step per car and frame: wait, rise 2, or pass.
+        const bool waited = now.rise[car] == before.rise[car] && now.laps[car] == before.laps[car];
+        const bool rose =
+            now.rise[car] == before.rise[car] + 2 && now.laps[car] == before.laps[car];
+        const bool passed = now.rise[car] == 0 && before.rise[car] > rig.height() &&
+                            now.laps[car] == before.laps[car] + 1;
+        ASSERT_TRUE(waited || rose || passed) << "car " << car << " frame " << race_frames;
+      }
+      if (race_frames % 499 == 0) {
+        ++surface_checks;
+        ASSERT_EQ(rig.toolkit.surface().pixels, CarsInView(rig, before).pixels)
+            << "frame " << race_frames;
+      }
+    }
+    before = now;
+    have_before = true;
+  });
+  run.Run();
+
+  std::vector<std::string> expected;
+  for (int race = 0; race < 3; ++race) {
+    const std::vector<std::string> one = BannersOfOneRace();
+    expected.insert(expected.end(), one.begin(), one.end());
+  }
+  expected.push_back("Starting Grid");
+  EXPECT_EQ(run.log.banners, expected);
+  EXPECT_GT(surface_checks, 100);
+}
+
+// ---- The tick counter's sign change and wrap --------------------------------
+
+class TickBoundary : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(TickBoundary, TheRaceClockKeepsCountingAcrossIt) {
+  // The start takes 6016 ms; the race then runs about a second before the
+  // counter crosses the boundary.
+  const std::uint32_t boundary = GetParam();
+  FullScreenRace run(1024, 768, boundary - 7000u);
+  RaceRig& rig = run.rig;
+  std::vector<std::int64_t> clock;
+  int start_passes = 0;
+  int pole = -1;
+  std::vector<int> pole_rises;
+  rig.toolkit.SetFrameHook([&] {
+    if (!run.Racing()) {
+      ++start_passes;
+      return;
+    }
+    // The first race frame's wait still sees the start's zero clock.
+    clock.push_back(ClockMilliseconds(rig.toolkit.Text(kLabel1)));
+    if (pole < 0) pole = rig.race.RunOrder[0];
+    pole_rises.push_back(rig.race.CarRise[pole]);
+    if (clock.size() == 200) rig.race.Running = false;
+  });
+  run.Run();
+
+  EXPECT_EQ(start_passes, 376);
+  ASSERT_EQ(clock.size(), 200u);
+  for (std::size_t frame = 0; frame < clock.size(); ++frame) {
+    ASSERT_EQ(clock[frame], static_cast<std::int64_t>(kRefreshMs * frame)) << frame;
+  }
+  // The pole (768 pixels high window: rise 368) pulls away after 276 ms and
+  // then rises 2 pixels a frame, boundary or not.
+  for (std::size_t frame = 1; frame < pole_rises.size(); ++frame) {
+    const int expected = clock[frame] > 276 ? pole_rises[frame - 1] + 2 : 368;
+    ASSERT_EQ(pole_rises[frame], expected) << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignChangeAndWrap, TickBoundary,
+                         ::testing::Values(0x80000000u, 0x00000000u));
+
+}  // namespace
+}  // namespace korvix
