@@ -64,13 +64,13 @@ void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t
   race.CarRise[c] = 0;
   car.LapTime = DrawLapTime(toolkit, race, c);
   car.ScreenX = DrawLane(toolkit);
-  car.LapsDone += 1;
+  ++car.LapsDone;
   if (i == 0) {
     // Until the leader's first pass the tower still shows the grid.
     if (race.RaceLap >= 0) BlankRows(toolkit, 0, race.LappedRow[1]);
     race.LeaderTime = t;
     car.LapStart = t;
-    race.RaceLap += 1;
+    ++race.RaceLap;
     PostTimingRow(toolkit, race, t, 0, static_cast<std::int16_t>(c));
     return;
   }
