@@ -201,8 +201,11 @@ LRESULT RaceForm::OnEraseBackground(HWND window, HDC dc) {
 }
 
 // Nothing the race draws is retained: a repaint shows the background only.
+// BeginPaint still erases it where the system asks.
 LRESULT RaceForm::OnPaint(HWND window) {
-  ValidateRect(window, nullptr);
+  PAINTSTRUCT paint;
+  BeginPaint(window, &paint);
+  EndPaint(window, &paint);
   return 0;
 }
 
