@@ -59,15 +59,23 @@ def test_preview_sits_in_pane_and_ends_with_host(s):
     check(closed["saver_ended"], "the saver kept running after the host closed its window")
 
 
-@e2e(cost=12)
-def test_preview_ends_when_fullscreen_starts(s):
+@e2e(cost=15)
+def test_preview_beside_fullscreen(s):
+    # A preview does not block a full-screen start: its caption differs.
     host, pane = start_host(s, "--wait", "3")
     check_card(s, host, pane)
     saver = s.saver("/s")
     check(s.wait_window(SAVER_CAPTION, children=False) is not None,
           "a running preview stopped a full-screen start")
+    s.probe("close", "--hwnd", str(pane["host"]))
+    check(s.next_event(host, "closed", 15) is not None, "the first host did not close")
+    # A preview started while a full-screen saver runs ends at once, even
+    # with a good pane.
+    host, pane = start_host(s, "--close-after", "12", "--wait", "1")
     ended = s.next_event(host, "saver_ended", 8)
-    check(ended is not None, "the preview kept running beside a full-screen instance")
+    check(ended is not None, "a preview started beside a full-screen saver kept running")
+    tree = s.tree(pane["pane"])
+    check(tree is not None and not tree["children"], "a preview window was left in the pane")
     check(saver.running(), "the full-screen saver ended")
 
 

@@ -47,8 +47,9 @@ def read_displays(s):
 
 def car_top(image, column):
     """Top edge of the highest car in the lane whose left edge is `column`,
-    searched between the screen top and the pole's row."""
-    return image.first_lit_row(column + 5, column + CAR_W - 5, 0, POLE[1] + 60, min_pixels=3)
+    searched between the start lights' row and the pole's row."""
+    return image.first_lit_row(column + 5, column + CAR_W - 5, LIGHT_TOP + LIGHT_SIZE + 2, POLE[1] + 60,
+                               min_pixels=3)
 
 
 @e2e(screen=(1024, 768), group="race", cost=130)
@@ -64,7 +65,7 @@ def test_race_run(s):
     stop = threading.Event()
 
     def shoot():
-        while not stop.is_set() and time.monotonic() - appeared < 8.5:
+        while not stop.is_set() and time.monotonic() - appeared < 7.0:
             try:
                 shots.append(s.screenshot())
             except TestFailure:
@@ -83,7 +84,7 @@ def test_race_run(s):
         check(numbers == [f"{i:02d}" for i in range(1, 23)], f"grid rows are not numbered 01- to 22-: {rows}")
         check(len(set(r[3:] for r in rows)) == 22, "two grid rows name the same car")
 
-    shooter.join()
+    shooter.join(15)
     stop.set()
     with s.part("start_lights"):
         check(len(shots) >= 20, f"only {len(shots)} screenshots in 8 s")
@@ -131,13 +132,13 @@ def test_race_run(s):
     with s.part("frame_rate"):
         # The pole pulls away about 0.3 s after the lights go out and rises
         # 2 pixels a frame; it stays in view for some 4 s at 60 frames/s.
-        base = appeared + 7.2
+        base = appeared + 7.3
         time.sleep(max(0.0, base - time.monotonic()))
         first = s.screenshot("rise1")
         time.sleep(0.8)
         second = s.screenshot("rise2")
         y1, y2 = car_top(first, POLE[0]), car_top(second, POLE[0])
-        check(y1 is not None and y2 is not None, f"no car in the pole's lane at 7.2 s and 8 s ({y1}, {y2})")
+        check(y1 is not None and y2 is not None, f"no car in the pole's lane at 7.3 s and 8.1 s ({y1}, {y2})")
         check(y2 < y1, f"the pole car did not rise: top edge {y1} then {y2}")
         fps = (y1 - y2) / 2 / (second.taken_at - first.taken_at)
         check(40 <= fps <= 80, f"the car rose {y1 - y2} px in {second.taken_at - first.taken_at:.2f} s: "
