@@ -73,7 +73,10 @@ void FramePacer::WaitForNextFrame() {
       return;
     case Strategy::kCompositor:
       // A compositor frame is short; only input already queued skips it.
-      if (HIWORD(GetQueueStatus(QS_INPUT)) == 0) dwm_flush_();
+      // Composition can be turned off while we run: the timer takes over.
+      if (HIWORD(GetQueueStatus(QS_INPUT)) == 0 && FAILED(dwm_flush_())) {
+        strategy_ = Strategy::kTimer;
+      }
       return;
     case Strategy::kTimer:
       WaitForTimer();
