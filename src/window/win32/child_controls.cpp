@@ -30,8 +30,8 @@ HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlDesign& design, P
 
 HWND CreateOwnerDrawnList(HINSTANCE instance, HWND parent, const ControlDesign& design,
                           PixelBox place) {
-  const DWORD style = CommonStyle(design) | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
-                      LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
+  const DWORD style =
+      CommonStyle(design) | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
   return CreateChild(instance, parent, L"LISTBOX", L"", style, design.id, place);
 }
 
@@ -62,8 +62,7 @@ void SizeLabelToText(HWND label) {
 RECT RectInParent(HWND window) {
   RECT rect{};
   ::GetWindowRect(window, &rect);
-  MapWindowPoints(HWND_DESKTOP, GetAncestor(window, GA_PARENT), reinterpret_cast<POINT*>(&rect),
-                  2);
+  MapWindowPoints(HWND_DESKTOP, GetAncestor(window, GA_PARENT), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
 }
 

@@ -26,9 +26,9 @@ PictureBox::PictureBox(HINSTANCE instance, HWND parent, int control_id, int bitm
   }
   if (!RegisterClassOnce(instance)) return;
   const DWORD style = WS_CHILD | (visible ? WS_VISIBLE : 0);
-  window_ = CreateWindowExW(0, kPictureClass, L"", style, at.x, at.y, size_.cx, size_.cy, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance,
-                            this);
+  window_ =
+      CreateWindowExW(0, kPictureClass, L"", style, at.x, at.y, size_.cx, size_.cy, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance, this);
 }
 
 PictureBox::~PictureBox() {

@@ -75,11 +75,10 @@ bool RaceForm::Create(const WindowDesign& design) {
   back_ = design.back;
   window_font_ = CreateDesignFont(design.font, screen_.dpi_y());
   // Not in the taskbar; CW_USEDEFAULT puts a popup at the system's (0, 0).
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kRaceWindowClass, Widen(design.caption).c_str(),
-                            WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                            screen_.PixelsX(design.client.width),
-                            screen_.PixelsY(design.client.height), nullptr, nullptr, instance_,
-                            this);
+  window_ = CreateWindowExW(
+      WS_EX_TOOLWINDOW, kRaceWindowClass, Widen(design.caption).c_str(), WS_POPUP | WS_CLIPCHILDREN,
+      CW_USEDEFAULT, CW_USEDEFAULT, screen_.PixelsX(design.client.width),
+      screen_.PixelsY(design.client.height), nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return false;
   surface_ = GetDC(window_);
   for (const ControlDesign& control : design.controls) CreateControl(control);

@@ -27,7 +27,8 @@ ScreenMetrics ScreenMetrics::OfSystem() {
 ScreenMetrics::ScreenMetrics(int dpi_x, int dpi_y)
     : dpi_x_(dpi_x),
       dpi_y_(dpi_y),
-      scale_{kTwipsPerInch / static_cast<float>(dpi_x), kTwipsPerInch / static_cast<float>(dpi_y)} {}
+      scale_{kTwipsPerInch / static_cast<float>(dpi_x), kTwipsPerInch / static_cast<float>(dpi_y)} {
+}
 
 PixelBox ScreenMetrics::ToPixels(const TwipRect& place) const {
   return {PixelsX(place.left), PixelsY(place.top), PixelsX(place.width), PixelsY(place.height)};
