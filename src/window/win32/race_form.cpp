@@ -73,6 +73,7 @@ bool RaceForm::RegisterClassOnce() const {
 bool RaceForm::Create(const WindowDesign& design) {
   if (!RegisterClassOnce()) return false;
   back_ = design.back;
+  window_font_design_ = design.font;
   window_font_ = CreateDesignFont(design.font, screen_.dpi_y());
   // Not in the taskbar; CW_USEDEFAULT puts a popup at the system's (0, 0).
   window_ = CreateWindowExW(
@@ -88,6 +89,8 @@ bool RaceForm::Create(const WindowDesign& design) {
 void RaceForm::CreateControl(const ControlDesign& design) {
   Control& control = controls_[design.id];
   control.design = design;
+  // A control showing the window's font grows from that font when resized.
+  if (!design.has_font) control.design.font = window_font_design_;
   const PixelBox place = screen_.ToPixels(design.place);
   switch (design.kind) {
     case ControlKind::kLabel:

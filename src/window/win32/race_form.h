@@ -70,6 +70,7 @@ class RaceForm {
   const ScreenMetrics& screen_;
   RaceWindowEvents& events_;
   Colour back_ = kBlack;
+  FontDesign window_font_design_;
   OwnedFont window_font_;
   BrushCache brushes_;
   std::map<ControlId, Control> controls_;
