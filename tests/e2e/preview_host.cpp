@@ -23,47 +23,51 @@
 #include <cstdlib>
 #include <string>
 
+#include "json_output.h"
+
 namespace {
 
-HWND g_host = nullptr;
-bool g_close_requested = false;
+using e2e::Emit;
+using e2e::HandleText;
+using e2e::JsonString;
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                      nullptr);
-  return out;
-}
+struct Options {
+  std::wstring title = L"画面のﾌﾟﾛﾊﾟﾃｨ";
+  int pane_width = 152;
+  int pane_height = 112;
+  double close_after = -1;
+  double wait_seconds = 5;
+  std::wstring arg_template = L"/p {pane}";
+  std::wstring saver;
+};
 
-std::string JsonString(const std::wstring& text) {
-  std::string out = "\"";
-  for (char ch : Utf8(text)) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out + "\"";
-}
+// The host window's state, reached from its window procedure.
+struct Host {
+  HWND window = nullptr;
+  HWND pane = nullptr;
+  bool close_requested = false;
+};
 
-void Emit(const std::string& line) {
-  std::string text = line + "\n";
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
+struct Saver {
+  PROCESS_INFORMATION process = {};
+  bool running = true;
+};
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_CLOSE:
-      g_close_requested = true;
-      return 0;
-    case WM_DESTROY:
-      g_host = nullptr;
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
+  auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (host != nullptr && message == WM_CLOSE) {
+    host->close_requested = true;
+    return 0;
+  }
+  if (host != nullptr && message == WM_DESTROY) {
+    host->window = nullptr;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to) {
@@ -73,39 +77,30 @@ std::wstring Replace(std::wstring text, const std::wstring& from, const std::wst
   return text;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  std::wstring title = L"画面のﾌﾟﾛﾊﾟﾃｨ";
-  int pane_width = 152;
-  int pane_height = 112;
-  double close_after = -1;
-  double wait_seconds = 5;
-  std::wstring arg_template = L"/p {pane}";
-  std::wstring saver;
+Options ParseOptions(int argc, wchar_t** argv) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
-    std::wstring arg = argv[i];
+    const std::wstring arg = argv[i];
     auto value = [&]() -> std::wstring { return i + 1 < argc ? std::wstring(argv[++i]) : std::wstring(); };
     if (arg == L"--title") {
-      title = value();
+      options.title = value();
     } else if (arg == L"--pane-size") {
-      pane_width = _wtoi(value().c_str());
-      pane_height = _wtoi(value().c_str());
+      options.pane_width = _wtoi(value().c_str());
+      options.pane_height = _wtoi(value().c_str());
     } else if (arg == L"--close-after") {
-      close_after = _wtof(value().c_str());
+      options.close_after = _wtof(value().c_str());
     } else if (arg == L"--wait") {
-      wait_seconds = _wtof(value().c_str());
+      options.wait_seconds = _wtof(value().c_str());
     } else if (arg == L"--arg") {
-      arg_template = value();
+      options.arg_template = value();
     } else {
-      saver = arg;
+      options.saver = arg;
     }
   }
-  if (saver.empty()) {
-    Emit("{\"event\":\"error\",\"reason\":\"no saver given\"}");
-    return 2;
-  }
+  return options;
+}
 
+void CreateHost(const Options& options, Host& host) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW host_class = {};
   host_class.lpfnWndProc = HostProc;
@@ -117,79 +112,117 @@ int wmain(int argc, wchar_t** argv) {
 
   const int pane_x = 40;
   const int pane_y = 30;
-  g_host = CreateWindowExW(0, host_class.lpszClassName, title.c_str(),
-                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE, 100, 100,
-                           pane_width + 2 * pane_x, pane_height + 2 * pane_y + 40, nullptr, nullptr, instance,
-                           nullptr);
-  HWND pane = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT | WS_CLIPCHILDREN, pane_x,
-                              pane_y, pane_width, pane_height, g_host, nullptr, instance, nullptr);
-  POINT origin = {0, 0};
-  ClientToScreen(pane, &origin);
-  RECT pane_rect = {};
-  GetClientRect(pane, &pane_rect);
-  std::wstring pane_text = std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pane)));
-  Emit("{\"event\":\"pane\",\"host\":" +
-       std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_host))) +
-       ",\"pane\":" + Utf8(pane_text) + ",\"pane_screen\":[" + std::to_string(origin.x) + "," +
-       std::to_string(origin.y) + "],\"pane_size\":[" + std::to_string(pane_rect.right) + "," +
-       std::to_string(pane_rect.bottom) + "]}");
+  host.window = CreateWindowExW(0, host_class.lpszClassName, options.title.c_str(),
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE,
+                                100, 100, options.pane_width + 2 * pane_x,
+                                options.pane_height + 2 * pane_y + 40, nullptr, nullptr, instance, &host);
+  host.pane = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT | WS_CLIPCHILDREN,
+                              pane_x, pane_y, options.pane_width, options.pane_height, host.window,
+                              nullptr, instance, nullptr);
+}
 
-  std::wstring command = L"\"" + saver + L"\" " + Replace(arg_template, L"{pane}", pane_text);
+void ReportPane(const Host& host) {
+  POINT origin = {0, 0};
+  ClientToScreen(host.pane, &origin);
+  RECT pane_rect = {};
+  GetClientRect(host.pane, &pane_rect);
+  Emit("{\"event\":\"pane\",\"host\":" + HandleText(host.window) + ",\"pane\":" + HandleText(host.pane) +
+       ",\"pane_screen\":[" + std::to_string(origin.x) + "," + std::to_string(origin.y) +
+       "],\"pane_size\":[" + std::to_string(pane_rect.right) + "," + std::to_string(pane_rect.bottom) + "]}");
+}
+
+bool StartSaver(const Options& options, const Host& host, Saver& saver) {
+  const std::wstring pane_text =
+      std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(host.pane)));
+  std::wstring command = L"\"" + options.saver + L"\" " + Replace(options.arg_template, L"{pane}", pane_text);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+                      &saver.process)) {
     Emit("{\"event\":\"error\",\"reason\":\"CreateProcess failed\",\"code\":" + std::to_string(GetLastError()) +
          "}");
-    DestroyWindow(g_host);
-    return 3;
+    return false;
   }
-  CloseHandle(process.hThread);
-  Emit("{\"event\":\"started\",\"pid\":" + std::to_string(process.dwProcessId) +
+  CloseHandle(saver.process.hThread);
+  Emit("{\"event\":\"started\",\"pid\":" + std::to_string(saver.process.dwProcessId) +
        ",\"command\":" + JsonString(command) + "}");
+  return true;
+}
 
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Hosts the preview until asked to close, noting when the saver ends by itself.
+void HostUntilClosed(const Options& options, const Host& host, Saver& saver) {
   const ULONGLONG started = GetTickCount64();
-  bool saver_running = true;
-  while (!g_close_requested) {
-    if (close_after >= 0 && GetTickCount64() - started >= static_cast<ULONGLONG>(close_after * 1000)) break;
-    DWORD woke = MsgWaitForMultipleObjects(saver_running ? 1 : 0, &process.hProcess, FALSE, 50, QS_ALLINPUT);
-    if (saver_running && woke == WAIT_OBJECT_0) {
-      saver_running = false;
+  while (!host.close_requested) {
+    if (options.close_after >= 0 &&
+        GetTickCount64() - started >= static_cast<ULONGLONG>(options.close_after * 1000)) {
+      return;
+    }
+    const DWORD woke =
+        MsgWaitForMultipleObjects(saver.running ? 1 : 0, &saver.process.hProcess, FALSE, 50, QS_ALLINPUT);
+    if (saver.running && woke == WAIT_OBJECT_0) {
+      saver.running = false;
       DWORD code = 0;
-      GetExitCodeProcess(process.hProcess, &code);
+      GetExitCodeProcess(saver.process.hProcess, &code);
       Emit("{\"event\":\"saver_ended\",\"while\":\"hosting\",\"ms\":" +
            std::to_string(GetTickCount64() - started) + ",\"exit_code\":" + std::to_string(code) + "}");
     }
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    PumpMessages();
   }
+}
 
-  if (g_host) DestroyWindow(g_host);
+// Destroys the host window, as the system's window does when it closes, and
+// waits for the saver to follow; a saver still running is terminated.
+void CloseAndReport(const Options& options, Host& host, Saver& saver) {
+  if (host.window) DestroyWindow(host.window);
   const ULONGLONG closed = GetTickCount64();
-  bool ended = !saver_running;
+  bool ended = !saver.running;
   // Keep pumping while waiting: the saver's child window lived in our pane,
   // and its destruction is carried out through messages.
-  while (!ended && GetTickCount64() - closed < static_cast<ULONGLONG>(wait_seconds * 1000)) {
-    DWORD woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT);
-    if (woke == WAIT_OBJECT_0) ended = true;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  while (!ended && GetTickCount64() - closed < static_cast<ULONGLONG>(options.wait_seconds * 1000)) {
+    if (MsgWaitForMultipleObjects(1, &saver.process.hProcess, FALSE, 20, QS_ALLINPUT) == WAIT_OBJECT_0) {
+      ended = true;
+    }
+    PumpMessages();
   }
   const ULONGLONG waited = GetTickCount64() - closed;
   bool killed = false;
   if (!ended) {
-    killed = TerminateProcess(process.hProcess, 1) != 0;
-    WaitForSingleObject(process.hProcess, 2000);
+    killed = TerminateProcess(saver.process.hProcess, 1) != 0;
+    WaitForSingleObject(saver.process.hProcess, 2000);
   }
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  Emit(std::string("{\"event\":\"closed\",\"saver_ended\":") + (ended ? "true" : "false") +
-       ",\"wait_ms\":" + std::to_string(saver_running ? waited : 0) + ",\"exit_code\":" + std::to_string(code) +
-       ",\"killed\":" + (killed ? "true" : "false") + "}");
+  GetExitCodeProcess(saver.process.hProcess, &code);
+  CloseHandle(saver.process.hProcess);
+  Emit(std::string("{\"event\":\"closed\",\"saver_ended\":") + e2e::Bool(ended) +
+       ",\"wait_ms\":" + std::to_string(saver.running ? waited : 0) + ",\"exit_code\":" + std::to_string(code) +
+       ",\"killed\":" + e2e::Bool(killed) + "}");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const Options options = ParseOptions(argc, argv);
+  if (options.saver.empty()) {
+    Emit("{\"event\":\"error\",\"reason\":\"no saver given\"}");
+    return 2;
+  }
+  Host host;
+  CreateHost(options, host);
+  ReportPane(host);
+  Saver saver;
+  if (!StartSaver(options, host, saver)) {
+    DestroyWindow(host.window);
+    return 3;
+  }
+  HostUntilClosed(options, host, saver);
+  CloseAndReport(options, host, saver);
   return 0;
 }

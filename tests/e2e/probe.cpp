@@ -21,6 +21,8 @@
 
 #include <windows.h>
 
+#include "json_output.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,52 +32,10 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                      nullptr);
-  return out;
-}
-
-std::string JsonString(const std::wstring& text) {
-  std::string utf8 = Utf8(text);
-  std::string out = "\"";
-  for (unsigned char ch : utf8) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (ch < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
-          out += buffer;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  out += "\"";
-  return out;
-}
-
-std::string HandleText(HWND window) {
-  return std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-}
-
-std::string Bool(bool value) { return value ? "true" : "false"; }
-
-void Emit(const std::string& text) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD written = 0;
-  std::string line = text + "\n";
-  WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
+using e2e::Bool;
+using e2e::Emit;
+using e2e::HandleText;
+using e2e::JsonString;
 
 std::wstring ClassOf(HWND window) {
   wchar_t buffer[256] = {};
