@@ -60,7 +60,7 @@ class BannerLog final : public Toolkit {
   TwipScale ScreenTwipScale() const override { return inner_.ScreenTwipScale(); }
   TwipSize ScreenSize() const override { return inner_.ScreenSize(); }
   void SetCaption(std::string_view c) override { inner_.SetCaption(c); }
-  std::string Caption() const override { return inner_.Caption(); }
+  const std::string& Caption() const override { return inner_.Caption(); }
   void SetPlacement(const TwipRect& p) override { inner_.SetPlacement(p); }
   TwipRect Placement() const override { return inner_.Placement(); }
   void SetWindowVisible(bool v) override { inner_.SetWindowVisible(v); }

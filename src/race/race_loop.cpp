@@ -80,14 +80,21 @@ void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t
   Overtake(race, i, c);
 }
 
-void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t) {
+// The window's height in twips and the y factor, read once per frame: the
+// window does not change size while a frame runs.
+struct FrameGeometry {
+  float height = 0.0f;
+  float scale_y = 1.0f;
+};
+
+void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t,
+                  const FrameGeometry& geometry) {
   const std::int32_t c = race.RunOrder[i];
   const CarEntry& car = race.Cars[c];
   // Equal is still unseen: a car comes into view only once its time is past.
   if (t - car.LapStart <= car.LapTime) return;
-  const float scale_y = toolkit.ScreenTwipScale().y;
-  const std::int32_t y =
-      RoundToInt32((toolkit.Placement().height - race.CarRise[c] * scale_y) / scale_y);
+  const float scale_y = geometry.scale_y;
+  const std::int32_t y = RoundToInt32((geometry.height - race.CarRise[c] * scale_y) / scale_y);
   if (y > kOutOfViewAbove) {
     // No erasing: the black rows at the sprite's foot cover the last image.
     BlitCar(toolkit, car.Sprite, car.ScreenX, y);
@@ -108,7 +115,8 @@ void RaceFrame(Toolkit& toolkit, RaceState& race) {
   ShowClock(toolkit, race, t);
   // The car moved up by an overtake was handled already, and so were the
   // cars it moved back: the walk simply goes on with the next position.
-  for (int i = 0; i < kCarCount; ++i) PositionStep(toolkit, race, i, t);
+  const FrameGeometry geometry{toolkit.Placement().height, toolkit.ScreenTwipScale().y};
+  for (int i = 0; i < kCarCount; ++i) PositionStep(toolkit, race, i, t, geometry);
   // After all positions: the frame of the leader's last pass is walked out.
   if (race.RaceLap > race.TotalLaps + 1) StartRace(toolkit, race);
 }
@@ -134,7 +142,7 @@ void OneFrame(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
   toolkit.ProcessEvents();
   if (startup.IsPreview()) WatchPreview(toolkit, startup);
   // The caption is the mode marker: a race, the preview card, or nothing.
-  const std::string caption = toolkit.Caption();
+  const std::string& caption = toolkit.Caption();
   if (caption == kSaverCaption) {
     RaceFrame(toolkit, race);
   } else if (caption == kPreviewCaption) {

@@ -117,9 +117,10 @@ class Toolkit {
 
   // ---- The race window (valid from OnLoad on) ------------------------------
 
-  // Called by start-up to mark the mode; read back by the race loop.
+  // Called by start-up to mark the mode; read back by the race loop in every
+  // frame, so reading it must not allocate.
   virtual void SetCaption(std::string_view caption) = 0;
-  virtual std::string Caption() const = 0;
+  virtual const std::string& Caption() const = 0;
   // Outer placement in twips; for this borderless window also the client area.
   virtual void SetPlacement(const TwipRect& place) = 0;
   virtual TwipRect Placement() const = 0;

@@ -135,7 +135,7 @@ class MemoryToolkit final : public Toolkit {
   TwipSize ScreenSize() const override;
 
   void SetCaption(std::string_view caption) override { caption_ = caption; }
-  std::string Caption() const override { return caption_; }
+  const std::string& Caption() const override { return caption_; }
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override { return placement_; }
   void SetWindowVisible(bool visible) override { window_visible_ = visible; }

@@ -18,6 +18,7 @@ void Win32Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents
   form_ = std::make_unique<RaceForm>(instance_, screen_, events);
   if (!form_->Create(design)) return;
   RememberPictureSizes(design);
+  caption_ = design.caption;
   events.OnLoad();
   if (FormWindow() != nullptr) ::ShowWindow(FormWindow(), SW_SHOW);
   RunEventLoop();

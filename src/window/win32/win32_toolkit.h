@@ -38,7 +38,7 @@ class Win32Toolkit final : public Toolkit {
 
   // The race window and its controls (win32_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
-  std::string Caption() const override;
+  const std::string& Caption() const override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
   void SetWindowVisible(bool visible) override;
@@ -91,6 +91,8 @@ class Win32Toolkit final : public Toolkit {
   // Each picture's off-screen DC and its pixel size, to clamp blits by.
   std::map<SurfaceHandle, SIZE> picture_sizes_;
   ModalDialog* open_dialog_ = nullptr;
+  // Only the saver sets the caption, so a copy answers the per-frame reads.
+  std::string caption_;
 };
 
 }  // namespace korvix::win32

@@ -15,10 +15,11 @@ HWND Win32Toolkit::ControlWindow(ControlId control) const {
 
 // The caption is how other processes find a running saver (FindWindowW).
 void Win32Toolkit::SetCaption(std::string_view caption) {
+  caption_ = caption;
   SetWindowTextW(FormWindow(), Widen(caption).c_str());
 }
 
-std::string Win32Toolkit::Caption() const { return Narrow(WindowText(FormWindow())); }
+const std::string& Win32Toolkit::Caption() const { return caption_; }
 
 // In the client coordinates of the parent once the window lives in a
 // preview pane; on the screen before.
