@@ -1,6 +1,7 @@
 #include "window/win32/child_controls.h"
 
 #include <string>
+#include <vector>
 
 #include "window/win32/text.h"
 
@@ -26,6 +27,30 @@ HWND CreateChild(HINSTANCE instance, HWND parent, const wchar_t* window_class,
 HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlDesign& design, PixelBox place) {
   const DWORD style = CommonStyle(design) | SS_LEFT | SS_NOPREFIX;
   return CreateChild(instance, parent, L"STATIC", Widen(design.text), style, design.id, place);
+}
+
+HWND CreateFittedLabel(HINSTANCE instance, HWND parent, const ControlDesign& design,
+                       PixelBox place) {
+  const DWORD style = CommonStyle(design) | SS_OWNERDRAW | SS_NOPREFIX;
+  return CreateChild(instance, parent, L"STATIC", Widen(design.text), style, design.id, place);
+}
+
+void DrawFittedText(HDC dc, const RECT& box, std::wstring_view text) {
+  const int count = static_cast<int>(text.size());
+  std::vector<INT> ends(text.size() + 1, 0);
+  SIZE extent{};
+  GetTextExtentExPointW(dc, text.data(), count, 0, nullptr, ends.data(), &extent);
+  const int width = box.right - box.left;
+  std::vector<INT> advances(text.size(), 0);
+  const bool squeeze = extent.cx > width && extent.cx > 0;
+  int previous = 0;
+  for (int i = 0; i < count; ++i) {
+    const int end = squeeze ? MulDiv(ends[i], width, extent.cx) : ends[i];
+    advances[i] = end - previous;
+    previous = end;
+  }
+  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, text.data(),
+              static_cast<UINT>(count), count > 0 ? advances.data() : nullptr);
 }
 
 HWND CreateOwnerDrawnList(HINSTANCE instance, HWND parent, const ControlDesign& design,

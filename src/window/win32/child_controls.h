@@ -16,6 +16,16 @@ namespace korvix::win32 {
 // clicks on it reach the window beneath.
 HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlDesign& design, PixelBox place);
 
+// An owner-drawn STATIC: its parent paints the text, squeezed to fit when a
+// substitute for the designed face runs wider than the label. It still
+// answers WM_GETTEXT like any label.
+HWND CreateFittedLabel(HINSTANCE instance, HWND parent, const ControlDesign& design,
+                       PixelBox place);
+
+// Draws `text` left-aligned in `box` with the selected font, over the
+// background colour; narrows the spacing when the text is wider than `box`.
+void DrawFittedText(HDC dc, const RECT& box, std::wstring_view text);
+
 // An owner-drawn LISTBOX: its parent paints the rows, so a disabled list
 // still shows its designed colours.
 HWND CreateOwnerDrawnList(HINSTANCE instance, HWND parent, const ControlDesign& design,

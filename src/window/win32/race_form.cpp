@@ -94,7 +94,7 @@ void RaceForm::CreateControl(const ControlDesign& design) {
   const PixelBox place = screen_.ToPixels(design.place);
   switch (design.kind) {
     case ControlKind::kLabel:
-      control.window = CreateLabel(instance_, window_, design, place);
+      control.window = CreateFittedLabel(instance_, window_, design, place);
       break;
     case ControlKind::kList:
       control.window = CreateOwnerDrawnList(instance_, window_, design, place);
@@ -233,17 +233,33 @@ LRESULT RaceForm::OnMeasureItem(MEASUREITEMSTRUCT& item) const {
   return TRUE;
 }
 
-// The list's rows in its designed colours, never highlighted: the list is
-// a display, not a choice.
 LRESULT RaceForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const Control* control = FindControl(item.hwndItem);
-  if (control == nullptr || item.CtlType != ODT_LISTBOX) return FALSE;
+  if (control == nullptr) return FALSE;
+  if (item.CtlType == ODT_STATIC) return DrawLabel(*control, item);
+  if (item.CtlType == ODT_LISTBOX) return DrawListRow(*control, item);
+  return FALSE;
+}
+
+LRESULT RaceForm::DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const {
+  const std::wstring text = WindowText(item.hwndItem);
+  HGDIOBJ font_before = SelectObject(item.hDC, FontOf(control));
+  SetTextColor(item.hDC, control.design.fore);
+  SetBkColor(item.hDC, control.design.back);
+  DrawFittedText(item.hDC, item.rcItem, text);
+  SelectObject(item.hDC, font_before);
+  return TRUE;
+}
+
+// The list's rows in its designed colours, never highlighted: the list is
+// a display, not a choice.
+LRESULT RaceForm::DrawListRow(const Control& control, const DRAWITEMSTRUCT& item) const {
   if (item.itemAction == ODA_FOCUS) return TRUE;
   const bool no_row = item.itemID == static_cast<UINT>(-1);
   const std::wstring row = no_row ? std::wstring() : ListRow(item.hwndItem, item.itemID);
-  HGDIOBJ font_before = SelectObject(item.hDC, FontOf(*control));
-  SetTextColor(item.hDC, control->design.fore);
-  SetBkColor(item.hDC, control->design.back);
+  HGDIOBJ font_before = SelectObject(item.hDC, FontOf(control));
+  SetTextColor(item.hDC, control.design.fore);
+  SetBkColor(item.hDC, control.design.back);
   ExtTextOutW(item.hDC, item.rcItem.left + kListTextIndent, item.rcItem.top,
               ETO_OPAQUE | ETO_CLIPPED, &item.rcItem, row.c_str(), static_cast<UINT>(row.size()),
               nullptr);

@@ -60,6 +60,8 @@ class RaceForm {
   LRESULT OnControlColour(HDC dc, HWND control);
   LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item) const;
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
+  LRESULT DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const;
+  LRESULT DrawListRow(const Control& control, const DRAWITEMSTRUCT& item) const;
   LRESULT OnCommand(WPARAM wparam, HWND control_window);
   LRESULT OnMouseDown(int button);
   LRESULT OnLeftButtonUp();
