@@ -25,224 +25,237 @@ constexpr int lastCarRow = 85;
 constexpr int lightSize = 40;
 constexpr int teamCount = 11;
 
-std::filesystem::path assetPath(const std::string& name) { return std::filesystem::path(ASSETS_DIR) / name; }
+std::filesystem::path assetPath(const std::string& name) {
+  return std::filesystem::path(ASSETS_DIR) / name;
+}
 
-std::string carFile(int team) { return (team < 10 ? "car0" : "car") + std::to_string(team) + ".bmp"; }
+std::string carFile(int team) {
+  return (team < 10 ? "car0" : "car") + std::to_string(team) + ".bmp";
+}
 
 std::vector<std::string> carFiles() {
-    std::vector<std::string> files;
-    for (int team = 0; team < teamCount; ++team) {
-        files.push_back(carFile(team));
-    }
-    return files;
+  std::vector<std::string> files;
+  for (int team = 0; team < teamCount; ++team) {
+    files.push_back(carFile(team));
+  }
+  return files;
 }
 
 Image loadOrFail(const std::string& name) {
-    std::optional<Image> image = korvix::art::loadBmp(assetPath(name));
-    if (!image) {
-        ADD_FAILURE() << "cannot read " << name << " as a 24-bit BMP";
-        return Image(1, 1);
-    }
-    return *image;
+  std::optional<Image> image = korvix::art::loadBmp(assetPath(name));
+  if (!image) {
+    ADD_FAILURE() << "cannot read " << name << " as a 24-bit BMP";
+    return Image(1, 1);
+  }
+  return *image;
 }
 
 bool rowIsBlack(const Image& image, int y) {
-    for (int x = 0; x < image.width(); ++x) {
-        if (!image.at(x, y).isBlack()) {
-            return false;
-        }
+  for (int x = 0; x < image.width(); ++x) {
+    if (!image.at(x, y).isBlack()) {
+      return false;
     }
-    return true;
+  }
+  return true;
 }
 
 struct Extent {
-    int left = -1;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
+  int left = -1;
+  int right = -1;
+  int top = -1;
+  int bottom = -1;
 };
 
 Extent drawnExtent(const Image& image) {
-    Extent extent;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.at(x, y).isBlack()) {
-                continue;
-            }
-            extent.left = extent.left < 0 ? x : std::min(extent.left, x);
-            extent.right = std::max(extent.right, x);
-            extent.top = extent.top < 0 ? y : extent.top;
-            extent.bottom = y;
-        }
+  Extent extent;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.at(x, y).isBlack()) {
+        continue;
+      }
+      extent.left = extent.left < 0 ? x : std::min(extent.left, x);
+      extent.right = std::max(extent.right, x);
+      extent.top = extent.top < 0 ? y : extent.top;
+      extent.bottom = y;
     }
-    return extent;
+  }
+  return extent;
 }
 
 // Tyres, carbon and cockpit are dark neutral greys; the livery is whatever else dominates.
 bool isLiveryPixel(Rgb pixel) {
-    const int high = std::max({pixel.r, pixel.g, pixel.b});
-    const int low = std::min({pixel.r, pixel.g, pixel.b});
-    return !pixel.isBlack() && (high >= 120 || high - low >= 24);
+  const int high = std::max({pixel.r, pixel.g, pixel.b});
+  const int low = std::min({pixel.r, pixel.g, pixel.b});
+  return !pixel.isBlack() && (high >= 120 || high - low >= 24);
 }
 
 Rgb dominantLiveryColour(const Image& image) {
-    std::map<std::uint32_t, int> counts;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const Rgb pixel = image.at(x, y);
-            if (isLiveryPixel(pixel)) {
-                ++counts[(std::uint32_t{pixel.r} << 16) | (std::uint32_t{pixel.g} << 8) | pixel.b];
-            }
-        }
+  std::map<std::uint32_t, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const Rgb pixel = image.at(x, y);
+      if (isLiveryPixel(pixel)) {
+        ++counts[(std::uint32_t{pixel.r} << 16) | (std::uint32_t{pixel.g} << 8) | pixel.b];
+      }
     }
-    const auto best = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (best == counts.end()) {
-        return {};
-    }
-    return {static_cast<std::uint8_t>(best->first >> 16), static_cast<std::uint8_t>(best->first >> 8),
-            static_cast<std::uint8_t>(best->first)};
+  }
+  const auto best =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (best == counts.end()) {
+    return {};
+  }
+  return {static_cast<std::uint8_t>(best->first >> 16), static_cast<std::uint8_t>(best->first >> 8),
+          static_cast<std::uint8_t>(best->first)};
 }
 
 double colourDistance(Rgb a, Rgb b) {
-    return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+  return std::sqrt(
+      double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
 }
 
 class CarSprite : public ::testing::TestWithParam<std::string> {
-protected:
-    Image car = loadOrFail(GetParam());
+ protected:
+  Image car = loadOrFail(GetParam());
 };
 
 TEST_P(CarSprite, IsFortyFiveByOneHundred) {
-    EXPECT_EQ(car.width(), carWidth);
-    EXPECT_EQ(car.height(), carHeight);
+  EXPECT_EQ(car.width(), carWidth);
+  EXPECT_EQ(car.height(), carHeight);
 }
 
 TEST_P(CarSprite, KeepsTopRowAndTailRowsBlack) {
-    ASSERT_EQ(car.height(), carHeight);
-    EXPECT_TRUE(rowIsBlack(car, 0));
-    for (int y = lastCarRow + 1; y < carHeight; ++y) {
-        EXPECT_TRUE(rowIsBlack(car, y)) << "row " << y;
-    }
+  ASSERT_EQ(car.height(), carHeight);
+  EXPECT_TRUE(rowIsBlack(car, 0));
+  for (int y = lastCarRow + 1; y < carHeight; ++y) {
+    EXPECT_TRUE(rowIsBlack(car, y)) << "row " << y;
+  }
 }
 
 TEST_P(CarSprite, SpansNoseToRearWing) {
-    const Extent extent = drawnExtent(car);
-    EXPECT_GE(extent.top, firstCarRow);
-    EXPECT_LE(extent.top, 3);
-    EXPECT_GE(extent.bottom, 80);
-    EXPECT_LE(extent.bottom, lastCarRow);
+  const Extent extent = drawnExtent(car);
+  EXPECT_GE(extent.top, firstCarRow);
+  EXPECT_LE(extent.top, 3);
+  EXPECT_GE(extent.bottom, 80);
+  EXPECT_LE(extent.bottom, lastCarRow);
 }
 
 TEST_P(CarSprite, IsCentredHorizontally) {
-    const Extent extent = drawnExtent(car);
-    ASSERT_GE(extent.left, 0);
-    EXPECT_LE(std::abs(extent.left + extent.right - (car.width() - 1)), 2);
-    EXPECT_GE(extent.right - extent.left + 1, car.width() * 2 / 3) << "car too narrow to read";
+  const Extent extent = drawnExtent(car);
+  ASSERT_GE(extent.left, 0);
+  EXPECT_LE(std::abs(extent.left + extent.right - (car.width() - 1)), 2);
+  EXPECT_GE(extent.right - extent.left + 1, car.width() * 2 / 3) << "car too narrow to read";
 }
 
 // Shading may differ left to right, but the outline of a car is mirror symmetric.
 TEST_P(CarSprite, HasMirrorSymmetricOutline) {
-    for (int y = 0; y < car.height(); ++y) {
-        for (int x = 0; x < car.width() / 2; ++x) {
-            EXPECT_EQ(car.at(x, y).isBlack(), car.at(car.width() - 1 - x, y).isBlack()) << "x " << x << ", y " << y;
-        }
+  for (int y = 0; y < car.height(); ++y) {
+    for (int x = 0; x < car.width() / 2; ++x) {
+      EXPECT_EQ(car.at(x, y).isBlack(), car.at(car.width() - 1 - x, y).isBlack())
+          << "x " << x << ", y " << y;
     }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Teams, CarSprite, ::testing::ValuesIn(carFiles()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Teams, CarSprite, ::testing::ValuesIn(carFiles()), [](const auto& info) {
+  return info.param.substr(0, info.param.find('.'));
+});
 
 TEST(CarLiveries, DominantColoursDifferClearlyBetweenTeams) {
-    constexpr double minimumDistance = 60.0;
-    std::vector<Rgb> dominant;
-    for (const std::string& file : carFiles()) {
-        dominant.push_back(dominantLiveryColour(loadOrFail(file)));
+  constexpr double minimumDistance = 60.0;
+  std::vector<Rgb> dominant;
+  for (const std::string& file : carFiles()) {
+    dominant.push_back(dominantLiveryColour(loadOrFail(file)));
+  }
+  for (std::size_t a = 0; a < dominant.size(); ++a) {
+    for (std::size_t b = a + 1; b < dominant.size(); ++b) {
+      EXPECT_GT(colourDistance(dominant[a], dominant[b]), minimumDistance)
+          << "teams " << a << " and " << b;
     }
-    for (std::size_t a = 0; a < dominant.size(); ++a) {
-        for (std::size_t b = a + 1; b < dominant.size(); ++b) {
-            EXPECT_GT(colourDistance(dominant[a], dominant[b]), minimumDistance) << "teams " << a << " and " << b;
-        }
-    }
+  }
 }
 
 TEST(StartLight, IsFortySquareWithBlackTopRow) {
-    const Image light = loadOrFail("startlight.bmp");
-    ASSERT_EQ(light.width(), lightSize);
-    ASSERT_EQ(light.height(), lightSize);
-    EXPECT_TRUE(rowIsBlack(light, 0));
+  const Image light = loadOrFail("startlight.bmp");
+  ASSERT_EQ(light.width(), lightSize);
+  ASSERT_EQ(light.height(), lightSize);
+  EXPECT_TRUE(rowIsBlack(light, 0));
 }
 
 TEST(StartLight, IsARedDiscBrighterInsideThanAtItsRim) {
-    const Image light = loadOrFail("startlight.bmp");
-    ASSERT_EQ(light.width(), lightSize);
-    for (const int corner : {0, lightSize - 1}) {
-        EXPECT_TRUE(light.at(corner, 0).isBlack());
-        EXPECT_TRUE(light.at(corner, lightSize - 1).isBlack());
-    }
-    const Rgb centre = light.at(lightSize / 2, lightSize / 2);
-    const Extent extent = drawnExtent(light);
-    const Rgb rim = light.at(extent.left, lightSize / 2);
-    EXPECT_GT(centre.r, centre.b);
-    EXPECT_GT(rim.r, std::max(rim.g, rim.b));
-    EXPECT_GT(int(centre.r) + centre.g + centre.b, int(rim.r) + rim.g + rim.b);
+  const Image light = loadOrFail("startlight.bmp");
+  ASSERT_EQ(light.width(), lightSize);
+  for (const int corner : {0, lightSize - 1}) {
+    EXPECT_TRUE(light.at(corner, 0).isBlack());
+    EXPECT_TRUE(light.at(corner, lightSize - 1).isBlack());
+  }
+  const Rgb centre = light.at(lightSize / 2, lightSize / 2);
+  const Extent extent = drawnExtent(light);
+  const Rgb rim = light.at(extent.left, lightSize / 2);
+  EXPECT_GT(centre.r, centre.b);
+  EXPECT_GT(rim.r, std::max(rim.g, rim.b));
+  EXPECT_GT(int(centre.r) + centre.g + centre.b, int(rim.r) + rim.g + rim.b);
 }
 
 struct IconFrameCase {
-    int size;
-    int bitsPerPixel;
+  int size;
+  int bitsPerPixel;
 };
 
 std::uint32_t readLe(const Bytes& bytes, std::size_t offset, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = (value << 8) | bytes.at(offset + static_cast<std::size_t>(i));
-    }
-    return value;
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    value = (value << 8) | bytes.at(offset + static_cast<std::size_t>(i));
+  }
+  return value;
 }
 
 std::uint32_t expectedFrameBytes(IconFrameCase frame) {
-    const auto stride = [](int width, int bits) { return (width * bits + 31) / 32 * 4; };
-    const int palette = frame.bitsPerPixel <= 8 ? 4 << frame.bitsPerPixel : 0;
-    return static_cast<std::uint32_t>(40 + palette +
-                                      (stride(frame.size, frame.bitsPerPixel) + stride(frame.size, 1)) * frame.size);
+  const auto stride = [](int width, int bits) { return (width * bits + 31) / 32 * 4; };
+  const int palette = frame.bitsPerPixel <= 8 ? 4 << frame.bitsPerPixel : 0;
+  return static_cast<std::uint32_t>(
+      40 + palette + (stride(frame.size, frame.bitsPerPixel) + stride(frame.size, 1)) * frame.size);
 }
 
 // windres copies each directory entry verbatim, so sizes and offsets must agree with the DIBs.
 void expectIconFrames(const std::string& name, const std::vector<IconFrameCase>& frames) {
-    const std::optional<Bytes> bytes = korvix::art::readFileBytes(assetPath(name));
-    ASSERT_TRUE(bytes) << name;
-    ASSERT_GE(bytes->size(), 6 + 16 * frames.size());
-    EXPECT_EQ(readLe(*bytes, 0, 2), 0U);
-    EXPECT_EQ(readLe(*bytes, 2, 2), 1U);
-    ASSERT_EQ(readLe(*bytes, 4, 2), frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const std::size_t entry = 6 + 16 * i;
-        const IconFrameCase frame = frames[i];
-        EXPECT_EQ((*bytes)[entry], frame.size % 256) << name << " frame " << i;
-        EXPECT_EQ(readLe(*bytes, entry + 6, 2), std::uint32_t(frame.bitsPerPixel));
-        const std::uint32_t length = readLe(*bytes, entry + 8, 4);
-        const std::uint32_t offset = readLe(*bytes, entry + 12, 4);
-        ASSERT_LE(std::size_t{offset} + length, bytes->size());
-        EXPECT_EQ(length, expectedFrameBytes(frame));
-        EXPECT_EQ(readLe(*bytes, offset, 4), 40U);
-        EXPECT_EQ(readLe(*bytes, offset + 4, 4), std::uint32_t(frame.size));
-        EXPECT_EQ(readLe(*bytes, offset + 8, 4), std::uint32_t(frame.size * 2)) << "colour plus mask rows";
-        EXPECT_EQ(readLe(*bytes, offset + 14, 2), std::uint32_t(frame.bitsPerPixel));
-    }
+  const std::optional<Bytes> bytes = korvix::art::readFileBytes(assetPath(name));
+  ASSERT_TRUE(bytes) << name;
+  ASSERT_GE(bytes->size(), 6 + 16 * frames.size());
+  EXPECT_EQ(readLe(*bytes, 0, 2), 0U);
+  EXPECT_EQ(readLe(*bytes, 2, 2), 1U);
+  ASSERT_EQ(readLe(*bytes, 4, 2), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    const IconFrameCase frame = frames[i];
+    EXPECT_EQ((*bytes)[entry], frame.size % 256) << name << " frame " << i;
+    EXPECT_EQ(readLe(*bytes, entry + 6, 2), std::uint32_t(frame.bitsPerPixel));
+    const std::uint32_t length = readLe(*bytes, entry + 8, 4);
+    const std::uint32_t offset = readLe(*bytes, entry + 12, 4);
+    ASSERT_LE(std::size_t{offset} + length, bytes->size());
+    EXPECT_EQ(length, expectedFrameBytes(frame));
+    EXPECT_EQ(readLe(*bytes, offset, 4), 40U);
+    EXPECT_EQ(readLe(*bytes, offset + 4, 4), std::uint32_t(frame.size));
+    EXPECT_EQ(readLe(*bytes, offset + 8, 4), std::uint32_t(frame.size * 2))
+        << "colour plus mask rows";
+    EXPECT_EQ(readLe(*bytes, offset + 14, 2), std::uint32_t(frame.bitsPerPixel));
+  }
 }
 
 class IconFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(IconFile, HoldsSixteenColourAndTrueColourFrames) {
-    expectIconFrames(GetParam(), {{16, 32}, {32, 4}, {48, 32}, {256, 32}});
+  expectIconFrames(GetParam(), {{16, 32}, {32, 4}, {48, 32}, {256, 32}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, IconFile, ::testing::Values("window.ico", "dialog.ico"),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+                         [](const auto& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
 
 TEST(Icons, WindowAndDialogIconsDiffer) {
-    EXPECT_NE(korvix::art::readFileBytes(assetPath("window.ico")), korvix::art::readFileBytes(assetPath("dialog.ico")));
+  EXPECT_NE(korvix::art::readFileBytes(assetPath("window.ico")),
+            korvix::art::readFileBytes(assetPath("dialog.ico")));
 }
 
 }  // namespace

@@ -71,12 +71,13 @@ constexpr char kPasswordText[] = "現ﾊﾞｰｼﾞｮﾝではﾊﾟｽﾜｰ�
 INSTANTIATE_TEST_SUITE_P(
     Switches, DialogSwitch,
     ::testing::Values(
-        DialogCase{"/c", kSettingsCaption, 3708, false, kSettingsText, {270, 180, 3345, 195}, false},
-        DialogCase{"/C", kSettingsCaption, 3708, false, kSettingsText, {270, 180, 3345, 195}, false},
+        DialogCase{
+            "/c", kSettingsCaption, 3708, false, kSettingsText, {270, 180, 3345, 195}, false},
+        DialogCase{
+            "/C", kSettingsCaption, 3708, false, kSettingsText, {270, 180, 3345, 195}, false},
         DialogCase{"", kSettingsCaption, 3708, false, kSettingsText, {270, 180, 3345, 195}, false},
         DialogCase{"/a", kPasswordCaption, 3828, true, kPasswordText, {225, 225, 3420, 180}, true},
-        DialogCase{"/A", kPasswordCaption, 3828, true, kPasswordText, {225, 225, 3420, 180},
-                   true}),
+        DialogCase{"/A", kPasswordCaption, 3828, true, kPasswordText, {225, 225, 3420, 180}, true}),
     [](const ::testing::TestParamInfo<DialogCase>& info) {
       const std::string arguments = info.param.arguments;
       return arguments.empty() ? std::string("empty") : "slash_" + arguments.substr(1);

@@ -97,12 +97,13 @@ TEST_P(ModeTable, SwitchSelectsMode) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, ModeTable,
     ::testing::Values(ModeCase{"/s", Outcome::kFullScreen}, ModeCase{"/S", Outcome::kFullScreen},
-                      ModeCase{"/p 1234", Outcome::kPreview}, ModeCase{"/p:1234", Outcome::kPreview},
-                      ModeCase{"/P 1234", Outcome::kPreview}, ModeCase{"/c:1234", Outcome::kSettings},
-                      ModeCase{"/C", Outcome::kSettings}, ModeCase{"", Outcome::kSettings},
-                      ModeCase{"/a 1234", Outcome::kPassword}, ModeCase{"/A", Outcome::kPassword},
-                      ModeCase{"-s", Outcome::kUnprepared}, ModeCase{"s", Outcome::kUnprepared},
-                      ModeCase{"/x", Outcome::kUnprepared}),
+                      ModeCase{"/p 1234", Outcome::kPreview},
+                      ModeCase{"/p:1234", Outcome::kPreview},
+                      ModeCase{"/P 1234", Outcome::kPreview},
+                      ModeCase{"/c:1234", Outcome::kSettings}, ModeCase{"/C", Outcome::kSettings},
+                      ModeCase{"", Outcome::kSettings}, ModeCase{"/a 1234", Outcome::kPassword},
+                      ModeCase{"/A", Outcome::kPassword}, ModeCase{"-s", Outcome::kUnprepared},
+                      ModeCase{"s", Outcome::kUnprepared}, ModeCase{"/x", Outcome::kUnprepared}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return SafeName(info.param.arguments); });
 
 TEST(Startup, SaverSwitchIsTheFirstTwoCharacters) {

@@ -20,7 +20,8 @@ class Tower : public ::testing::Test {
     toolkit.RunStartupWindow(RaceWindowDesign(), idle);
     LoadRoster(race);
     race.TotalLaps = 50;
-    for (int row = 0; row < kCarCount; ++row) toolkit.ListAppend(kList1, "grid " + std::to_string(row));
+    for (int row = 0; row < kCarCount; ++row)
+      toolkit.ListAppend(kList1, "grid " + std::to_string(row));
     race.LappedRow.fill(21);
     race.LappedRow[22] = 0;
   }
@@ -47,8 +48,9 @@ TEST(TimeText, Formats) {
     std::int32_t ms;
     const char* text;
   };
-  for (const Case& c : {Case{0, "0:00:000"}, Case{59999, "0:59:999"}, Case{60000, "1:00:000"},
-                        Case{3725004, "2:05:004"}, Case{845120, "14:05:120"}, Case{2345, "0:02:345"}}) {
+  for (const Case& c :
+       {Case{0, "0:00:000"}, Case{59999, "0:59:999"}, Case{60000, "1:00:000"},
+        Case{3725004, "2:05:004"}, Case{845120, "14:05:120"}, Case{2345, "0:02:345"}}) {
     EXPECT_EQ(TimeText(c.ms), c.text) << c.ms;
   }
   EXPECT_EQ(LapsDownText(1), "1LAP");
@@ -80,9 +82,9 @@ TEST_F(Tower, BannerByRaceLap) {
     std::int16_t race_lap;
     const char* banner;
   };
-  for (const Case& c : {Case{-1, "Starting Grid"}, Case{0, "Starting Grid"}, Case{7, "LAP : 07"},
-                        Case{49, "LAP : 49"}, Case{50, "Final Lap"}, Case{51, "Finish!"},
-                        Case{52, "LAP : 52"}}) {
+  for (const Case& c :
+       {Case{-1, "Starting Grid"}, Case{0, "Starting Grid"}, Case{7, "LAP : 07"},
+        Case{49, "LAP : 49"}, Case{50, "Final Lap"}, Case{51, "Finish!"}, Case{52, "LAP : 52"}}) {
     toolkit.SetText(kLabel2, "Starting Grid");
     race.RaceLap = c.race_lap;
     race.Cars[6].LapsDone = c.race_lap;

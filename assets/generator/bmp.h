@@ -12,34 +12,35 @@
 namespace korvix::art {
 
 struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
 
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-    bool isBlack() const { return r == 0 && g == 0 && b == 0; }
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+  bool isBlack() const { return r == 0 && g == 0 && b == 0; }
 };
 
 class Image {
-public:
-    Image(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
+ public:
+  Image(int width, int height)
+      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    Rgb at(int x, int y) const { return pixels_[index(x, y)]; }
-    void set(int x, int y, Rgb colour) {
-        if (contains(x, y)) {
-            pixels_[index(x, y)] = colour;
-        }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  Rgb at(int x, int y) const { return pixels_[index(x, y)]; }
+  void set(int x, int y, Rgb colour) {
+    if (contains(x, y)) {
+      pixels_[index(x, y)] = colour;
     }
+  }
 
-private:
-    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y * width_ + x); }
+ private:
+  std::size_t index(int x, int y) const { return static_cast<std::size_t>(y * width_ + x); }
 
-    int width_;
-    int height_;
-    std::vector<Rgb> pixels_;
+  int width_;
+  int height_;
+  std::vector<Rgb> pixels_;
 };
 
 using Bytes = std::vector<std::uint8_t>;
@@ -53,90 +54,91 @@ constexpr int pixelOffset = fileHeaderSize + infoHeaderSize;
 inline int rowStride(int width) { return (width * 3 + 3) / 4 * 4; }
 
 inline void putLe(Bytes& out, std::uint32_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
+  for (int i = 0; i < byteCount; ++i) {
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
 }
 
 inline std::uint32_t getLe(const Bytes& in, std::size_t offset, int byteCount) {
-    std::uint32_t value = 0;
-    for (int i = byteCount - 1; i >= 0; --i) {
-        value = (value << 8) | in[offset + static_cast<std::size_t>(i)];
-    }
-    return value;
+  std::uint32_t value = 0;
+  for (int i = byteCount - 1; i >= 0; --i) {
+    value = (value << 8) | in[offset + static_cast<std::size_t>(i)];
+  }
+  return value;
 }
 
 }  // namespace bmp_detail
 
 // Bottom-up BI_RGB with zero resolution fields, so identical images give identical files.
 inline Bytes encodeBmp(const Image& image) {
-    using namespace bmp_detail;
-    const int stride = rowStride(image.width());
-    const auto imageSize = static_cast<std::uint32_t>(stride * image.height());
-    Bytes out;
-    out.reserve(pixelOffset + imageSize);
-    out.push_back('B');
-    out.push_back('M');
-    putLe(out, pixelOffset + imageSize, 4);
-    putLe(out, 0, 4);
-    putLe(out, pixelOffset, 4);
-    putLe(out, infoHeaderSize, 4);
-    putLe(out, static_cast<std::uint32_t>(image.width()), 4);
-    putLe(out, static_cast<std::uint32_t>(image.height()), 4);
-    putLe(out, 1, 2);
-    putLe(out, 24, 2);
-    putLe(out, 0, 4);  // BI_RGB
-    putLe(out, imageSize, 4);
-    putLe(out, 0, 4);
-    putLe(out, 0, 4);
-    putLe(out, 0, 4);
-    putLe(out, 0, 4);
-    for (int y = image.height() - 1; y >= 0; --y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const Rgb pixel = image.at(x, y);
-            out.insert(out.end(), {pixel.b, pixel.g, pixel.r});
-        }
-        out.resize(out.size() + static_cast<std::size_t>(stride - image.width() * 3), 0);
+  using namespace bmp_detail;
+  const int stride = rowStride(image.width());
+  const auto imageSize = static_cast<std::uint32_t>(stride * image.height());
+  Bytes out;
+  out.reserve(pixelOffset + imageSize);
+  out.push_back('B');
+  out.push_back('M');
+  putLe(out, pixelOffset + imageSize, 4);
+  putLe(out, 0, 4);
+  putLe(out, pixelOffset, 4);
+  putLe(out, infoHeaderSize, 4);
+  putLe(out, static_cast<std::uint32_t>(image.width()), 4);
+  putLe(out, static_cast<std::uint32_t>(image.height()), 4);
+  putLe(out, 1, 2);
+  putLe(out, 24, 2);
+  putLe(out, 0, 4);  // BI_RGB
+  putLe(out, imageSize, 4);
+  putLe(out, 0, 4);
+  putLe(out, 0, 4);
+  putLe(out, 0, 4);
+  putLe(out, 0, 4);
+  for (int y = image.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const Rgb pixel = image.at(x, y);
+      out.insert(out.end(), {pixel.b, pixel.g, pixel.r});
     }
-    return out;
+    out.resize(out.size() + static_cast<std::size_t>(stride - image.width() * 3), 0);
+  }
+  return out;
 }
 
 // Accepts only the format encodeBmp writes; anything else yields nothing.
 inline std::optional<Image> decodeBmp(const Bytes& in) {
-    using namespace bmp_detail;
-    if (in.size() < pixelOffset || in[0] != 'B' || in[1] != 'M') {
-        return std::nullopt;
+  using namespace bmp_detail;
+  if (in.size() < pixelOffset || in[0] != 'B' || in[1] != 'M') {
+    return std::nullopt;
+  }
+  const auto width = static_cast<int>(getLe(in, 18, 4));
+  const auto height = static_cast<int>(getLe(in, 22, 4));
+  const auto offset = getLe(in, 10, 4);
+  const bool supported =
+      getLe(in, 14, 4) == infoHeaderSize && getLe(in, 28, 2) == 24 && getLe(in, 30, 4) == 0;
+  if (!supported || width <= 0 || height <= 0 ||
+      in.size() < offset + static_cast<std::size_t>(rowStride(width) * height)) {
+    return std::nullopt;
+  }
+  Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = offset + static_cast<std::size_t>((height - 1 - y) * rowStride(width));
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = row + static_cast<std::size_t>(x * 3);
+      image.set(x, y, Rgb{in[p + 2], in[p + 1], in[p]});
     }
-    const auto width = static_cast<int>(getLe(in, 18, 4));
-    const auto height = static_cast<int>(getLe(in, 22, 4));
-    const auto offset = getLe(in, 10, 4);
-    const bool supported = getLe(in, 14, 4) == infoHeaderSize && getLe(in, 28, 2) == 24 && getLe(in, 30, 4) == 0;
-    if (!supported || width <= 0 || height <= 0 ||
-        in.size() < offset + static_cast<std::size_t>(rowStride(width) * height)) {
-        return std::nullopt;
-    }
-    Image image(width, height);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = offset + static_cast<std::size_t>((height - 1 - y) * rowStride(width));
-        for (int x = 0; x < width; ++x) {
-            const std::size_t p = row + static_cast<std::size_t>(x * 3);
-            image.set(x, y, Rgb{in[p + 2], in[p + 1], in[p]});
-        }
-    }
-    return image;
+  }
+  return image;
 }
 
 inline std::optional<Bytes> readFileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 inline std::optional<Image> loadBmp(const std::filesystem::path& path) {
-    const auto bytes = readFileBytes(path);
-    return bytes ? decodeBmp(*bytes) : std::nullopt;
+  const auto bytes = readFileBytes(path);
+  return bytes ? decodeBmp(*bytes) : std::nullopt;
 }
 
 }  // namespace korvix::art

@@ -8,30 +8,30 @@
 namespace korvix::art {
 
 struct Rgba {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::uint8_t a = 0;
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 0;
 };
 
 class RgbaImage {
-public:
-    explicit RgbaImage(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size)) {}
+ public:
+  explicit RgbaImage(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size)) {}
 
-    int size() const { return size_; }
-    Rgba at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * size_ + x)]; }
-    void set(int x, int y, Rgba colour) { pixels_[static_cast<std::size_t>(y * size_ + x)] = colour; }
+  int size() const { return size_; }
+  Rgba at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * size_ + x)]; }
+  void set(int x, int y, Rgba colour) { pixels_[static_cast<std::size_t>(y * size_ + x)] = colour; }
 
-private:
-    int size_;
-    std::vector<Rgba> pixels_;
+ private:
+  int size_;
+  std::vector<Rgba> pixels_;
 };
 
 enum class IconDepth { Palette16, Bgra32 };
 
 struct IconFrame {
-    RgbaImage image;
-    IconDepth depth;
+  RgbaImage image;
+  IconDepth depth;
 };
 
 // Every frame is a BMP-style DIB with its AND mask, which every icon consumer accepts.

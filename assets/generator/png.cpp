@@ -7,195 +7,198 @@ namespace korvix::art {
 namespace {
 
 class BitWriter {
-public:
-    void bits(std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bit((value >> i) & 1U);
-        }
+ public:
+  void bits(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      bit((value >> i) & 1U);
     }
+  }
 
-    // Huffman codes go most significant bit first.
-    void code(std::uint32_t value, int length) {
-        for (int i = length - 1; i >= 0; --i) {
-            bit((value >> i) & 1U);
-        }
+  // Huffman codes go most significant bit first.
+  void code(std::uint32_t value, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+      bit((value >> i) & 1U);
     }
+  }
 
-    Bytes finish() {
-        if (used_ > 0) {
-            out_.push_back(current_);
-        }
-        return out_;
+  Bytes finish() {
+    if (used_ > 0) {
+      out_.push_back(current_);
     }
+    return out_;
+  }
 
-private:
-    void bit(std::uint32_t value) {
-        current_ = static_cast<std::uint8_t>(current_ | (value << used_));
-        if (++used_ == 8) {
-            out_.push_back(current_);
-            current_ = 0;
-            used_ = 0;
-        }
+ private:
+  void bit(std::uint32_t value) {
+    current_ = static_cast<std::uint8_t>(current_ | (value << used_));
+    if (++used_ == 8) {
+      out_.push_back(current_);
+      current_ = 0;
+      used_ = 0;
     }
+  }
 
-    Bytes out_;
-    std::uint8_t current_ = 0;
-    int used_ = 0;
+  Bytes out_;
+  std::uint8_t current_ = 0;
+  int used_ = 0;
 };
 
-constexpr std::array<int, 29> lengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> lengthBase{3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                         67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<int, 29> lengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, 30> distanceBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                           33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<int, 30> distanceExtra{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr std::array<int, 30> distanceBase{
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<int, 30> distanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void writeSymbol(BitWriter& out, int symbol) {
-    if (symbol < 144) {
-        out.code(static_cast<std::uint32_t>(0x30 + symbol), 8);
-    } else if (symbol < 256) {
-        out.code(static_cast<std::uint32_t>(0x190 + symbol - 144), 9);
-    } else if (symbol < 280) {
-        out.code(static_cast<std::uint32_t>(symbol - 256), 7);
-    } else {
-        out.code(static_cast<std::uint32_t>(0xC0 + symbol - 280), 8);
-    }
+  if (symbol < 144) {
+    out.code(static_cast<std::uint32_t>(0x30 + symbol), 8);
+  } else if (symbol < 256) {
+    out.code(static_cast<std::uint32_t>(0x190 + symbol - 144), 9);
+  } else if (symbol < 280) {
+    out.code(static_cast<std::uint32_t>(symbol - 256), 7);
+  } else {
+    out.code(static_cast<std::uint32_t>(0xC0 + symbol - 280), 8);
+  }
 }
 
 template <std::size_t N>
 int bucketOf(const std::array<int, N>& bases, int value) {
-    int index = 0;
-    while (index + 1 < static_cast<int>(N) && bases[static_cast<std::size_t>(index + 1)] <= value) {
-        ++index;
-    }
-    return index;
+  int index = 0;
+  while (index + 1 < static_cast<int>(N) && bases[static_cast<std::size_t>(index + 1)] <= value) {
+    ++index;
+  }
+  return index;
 }
 
 void writeMatch(BitWriter& out, int length, int distance) {
-    const int lengthCode = bucketOf(lengthBase, length);
-    writeSymbol(out, 257 + lengthCode);
-    out.bits(static_cast<std::uint32_t>(length - lengthBase[static_cast<std::size_t>(lengthCode)]),
-             lengthExtra[static_cast<std::size_t>(lengthCode)]);
-    const int distanceCode = bucketOf(distanceBase, distance);
-    out.code(static_cast<std::uint32_t>(distanceCode), 5);
-    out.bits(static_cast<std::uint32_t>(distance - distanceBase[static_cast<std::size_t>(distanceCode)]),
-             distanceExtra[static_cast<std::size_t>(distanceCode)]);
+  const int lengthCode = bucketOf(lengthBase, length);
+  writeSymbol(out, 257 + lengthCode);
+  out.bits(static_cast<std::uint32_t>(length - lengthBase[static_cast<std::size_t>(lengthCode)]),
+           lengthExtra[static_cast<std::size_t>(lengthCode)]);
+  const int distanceCode = bucketOf(distanceBase, distance);
+  out.code(static_cast<std::uint32_t>(distanceCode), 5);
+  out.bits(
+      static_cast<std::uint32_t>(distance - distanceBase[static_cast<std::size_t>(distanceCode)]),
+      distanceExtra[static_cast<std::size_t>(distanceCode)]);
 }
 
 int matchLength(const Bytes& data, std::size_t at, std::size_t distance) {
-    constexpr std::size_t window = 32768;
-    if (distance > at || distance > window) {
-        return 0;
-    }
-    int length = 0;
-    while (length < 258 && at + static_cast<std::size_t>(length) < data.size() &&
-           data[at + static_cast<std::size_t>(length)] == data[at + static_cast<std::size_t>(length) - distance]) {
-        ++length;
-    }
-    return length;
+  constexpr std::size_t window = 32768;
+  if (distance > at || distance > window) {
+    return 0;
+  }
+  int length = 0;
+  while (length < 258 && at + static_cast<std::size_t>(length) < data.size() &&
+         data[at + static_cast<std::size_t>(length)] ==
+             data[at + static_cast<std::size_t>(length) - distance]) {
+    ++length;
+  }
+  return length;
 }
 
 // Sprites scaled up by whole factors repeat pixels and whole rows, so trying just
 // those distances finds nearly every match worth having.
 Bytes deflate(const Bytes& data, std::size_t pixelBytes, std::size_t rowBytes) {
-    BitWriter out;
-    out.bits(1, 1);  // final block
-    out.bits(1, 2);  // fixed Huffman codes
-    std::size_t at = 0;
-    while (at < data.size()) {
-        int bestLength = 0;
-        std::size_t bestDistance = 0;
-        for (const std::size_t distance : {rowBytes, pixelBytes, std::size_t{1}}) {
-            const int length = matchLength(data, at, distance);
-            if (length > bestLength) {
-                bestLength = length;
-                bestDistance = distance;
-            }
-        }
-        if (bestLength >= 3) {
-            writeMatch(out, bestLength, static_cast<int>(bestDistance));
-            at += static_cast<std::size_t>(bestLength);
-        } else {
-            writeSymbol(out, data[at]);
-            ++at;
-        }
+  BitWriter out;
+  out.bits(1, 1);  // final block
+  out.bits(1, 2);  // fixed Huffman codes
+  std::size_t at = 0;
+  while (at < data.size()) {
+    int bestLength = 0;
+    std::size_t bestDistance = 0;
+    for (const std::size_t distance : {rowBytes, pixelBytes, std::size_t{1}}) {
+      const int length = matchLength(data, at, distance);
+      if (length > bestLength) {
+        bestLength = length;
+        bestDistance = distance;
+      }
     }
-    writeSymbol(out, 256);
-    return out.finish();
+    if (bestLength >= 3) {
+      writeMatch(out, bestLength, static_cast<int>(bestDistance));
+      at += static_cast<std::size_t>(bestLength);
+    } else {
+      writeSymbol(out, data[at]);
+      ++at;
+    }
+  }
+  writeSymbol(out, 256);
+  return out.finish();
 }
 
 std::uint32_t crc32(const Bytes& data, std::size_t from) {
-    std::uint32_t crc = 0xFFFFFFFFU;
-    for (std::size_t i = from; i < data.size(); ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
-        }
+  std::uint32_t crc = 0xFFFFFFFFU;
+  for (std::size_t i = from; i < data.size(); ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) {
+      crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
     }
-    return ~crc;
+  }
+  return ~crc;
 }
 
 std::uint32_t adler32(const Bytes& data) {
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const std::uint8_t byte : data) {
-        a = (a + byte) % 65521U;
-        b = (b + a) % 65521U;
-    }
-    return (b << 16) | a;
+  std::uint32_t a = 1;
+  std::uint32_t b = 0;
+  for (const std::uint8_t byte : data) {
+    a = (a + byte) % 65521U;
+    b = (b + a) % 65521U;
+  }
+  return (b << 16) | a;
 }
 
 void putBe(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
 }
 
 void putChunk(Bytes& out, std::string_view type, const Bytes& payload) {
-    putBe(out, static_cast<std::uint32_t>(payload.size()));
-    const std::size_t typeStart = out.size();
-    for (const char letter : type) {
-        out.push_back(static_cast<std::uint8_t>(letter));
-    }
-    out.insert(out.end(), payload.begin(), payload.end());
-    putBe(out, crc32(out, typeStart));
+  putBe(out, static_cast<std::uint32_t>(payload.size()));
+  const std::size_t typeStart = out.size();
+  for (const char letter : type) {
+    out.push_back(static_cast<std::uint8_t>(letter));
+  }
+  out.insert(out.end(), payload.begin(), payload.end());
+  putBe(out, crc32(out, typeStart));
 }
 
 Bytes scanlines(const Image& image) {
-    Bytes raw;
-    raw.reserve(static_cast<std::size_t>((image.width() * 3 + 1) * image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        raw.push_back(0);  // no filter
-        for (int x = 0; x < image.width(); ++x) {
-            const Rgb pixel = image.at(x, y);
-            raw.insert(raw.end(), {pixel.r, pixel.g, pixel.b});
-        }
+  Bytes raw;
+  raw.reserve(static_cast<std::size_t>((image.width() * 3 + 1) * image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < image.width(); ++x) {
+      const Rgb pixel = image.at(x, y);
+      raw.insert(raw.end(), {pixel.r, pixel.g, pixel.b});
     }
-    return raw;
+  }
+  return raw;
 }
 
 }  // namespace
 
 Bytes encodePng(const Image& image) {
-    const Bytes raw = scanlines(image);
-    Bytes zlib{0x78, 0x01};
-    const Bytes compressed = deflate(raw, 3, static_cast<std::size_t>(image.width() * 3 + 1));
-    zlib.insert(zlib.end(), compressed.begin(), compressed.end());
-    putBe(zlib, adler32(raw));
+  const Bytes raw = scanlines(image);
+  Bytes zlib{0x78, 0x01};
+  const Bytes compressed = deflate(raw, 3, static_cast<std::size_t>(image.width() * 3 + 1));
+  zlib.insert(zlib.end(), compressed.begin(), compressed.end());
+  putBe(zlib, adler32(raw));
 
-    Bytes header;
-    putBe(header, static_cast<std::uint32_t>(image.width()));
-    putBe(header, static_cast<std::uint32_t>(image.height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no interlace
+  Bytes header;
+  putBe(header, static_cast<std::uint32_t>(image.width()));
+  putBe(header, static_cast<std::uint32_t>(image.height()));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no interlace
 
-    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlib);
-    putChunk(png, "IEND", {});
-    return png;
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  putChunk(png, "IHDR", header);
+  putChunk(png, "IDAT", zlib);
+  putChunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace korvix::art

@@ -18,9 +18,9 @@ struct TeamLine {
 
 // Entries 2k and 2k+1 drive for team k.
 constexpr TeamLine kTeams[] = {
-    {"Kestrel/Ardent", 2},   {"Fiamma Corse", 0},    {"Celeste GP", 3},
-    {"Argent/Volkmar", 1},   {"Brightwell/Oryx", 4}, {"Norrland Racing", 8},
-    {"Azuria/Tessaro", 10},  {"Ember Motorsport", 9}, {"Polaris/Ardent", 5},
+    {"Kestrel/Ardent", 2},   {"Fiamma Corse", 0},      {"Celeste GP", 3},
+    {"Argent/Volkmar", 1},   {"Brightwell/Oryx", 4},   {"Norrland Racing", 8},
+    {"Azuria/Tessaro", 10},  {"Ember Motorsport", 9},  {"Polaris/Ardent", 5},
     {"Union GP/Halcyon", 6}, {"Dune Racing/Sable", 7},
 };
 
@@ -45,7 +45,7 @@ std::string MakeEntryLabel(std::string_view driver, std::string_view team) {
   return label;
 }
 
-constexpr std::int32_t kEntryOrder[kCarCount] = {6, 2,  7, 16, 3,  8,  18, 9,  17, 4,  1,
+constexpr std::int32_t kEntryOrder[kCarCount] = {6, 2, 7,  16, 3,  8,  18, 9,  17, 4,  1,
                                                  5, 0, 11, 19, 12, 14, 15, 10, 13, 21, 20};
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace korvix {
 
 // Controls of both dialogs, by design id.
-inline constexpr ControlId kDialogLabel1 = 0;  // the message
-inline constexpr ControlId kDialogLabel2 = 1;  // the credit line
-inline constexpr ControlId kDialogLabel3 = 2;  // the publisher's name
+inline constexpr ControlId kDialogLabel1 = 0;    // the message
+inline constexpr ControlId kDialogLabel2 = 1;    // the credit line
+inline constexpr ControlId kDialogLabel3 = 2;    // the publisher's name
 inline constexpr ControlId kDialogCommand1 = 3;  // OK
 
 WindowDesign SettingsDialogDesign();  // Form2

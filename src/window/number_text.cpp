@@ -52,13 +52,9 @@ std::string PadNumber(std::int64_t value, int digits) {
   return value < 0 ? "-" + magnitude : magnitude;
 }
 
-std::int32_t RoundToInt32(double value) {
-  return static_cast<std::int32_t>(std::nearbyint(value));
-}
+std::int32_t RoundToInt32(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
-std::int16_t RoundToInt16(double value) {
-  return static_cast<std::int16_t>(std::nearbyint(value));
-}
+std::int16_t RoundToInt16(double value) { return static_cast<std::int16_t>(std::nearbyint(value)); }
 
 double ReadNumberLeniently(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");

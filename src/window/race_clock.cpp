@@ -11,8 +11,8 @@ std::string RaceClockText(std::int16_t Hours, std::int16_t Minutes, std::int16_t
          PadNumber(Milliseconds, 3);
 }
 
-void ShowRaceClock(Toolkit& toolkit, std::int16_t Hours, std::int16_t Minutes,
-                   std::int16_t Seconds, std::int16_t Milliseconds) {
+void ShowRaceClock(Toolkit& toolkit, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
+                   std::int16_t Milliseconds) {
   toolkit.SetText(kLabel1, RaceClockText(Hours, Minutes, Seconds, Milliseconds));
 }
 

@@ -14,7 +14,7 @@ std::string RaceClockText(std::int16_t Hours, std::int16_t Minutes, std::int16_t
                           std::int16_t Milliseconds);
 
 // Writes the clock text into the clock label. Called once per race frame.
-void ShowRaceClock(Toolkit& toolkit, std::int16_t Hours, std::int16_t Minutes,
-                   std::int16_t Seconds, std::int16_t Milliseconds);
+void ShowRaceClock(Toolkit& toolkit, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
+                   std::int16_t Milliseconds);
 
 }  // namespace korvix

@@ -95,8 +95,7 @@ float WindowHeightPixels(const Toolkit& toolkit) {
 void BlitCar(Toolkit& toolkit, int sprite, std::int32_t x, std::int32_t y) {
   const ControlId picture = Picture1(sprite);
   const HiMetricSize size = toolkit.PictureSize(picture);
-  toolkit.BitBlt(toolkit.Surface(), x, y, size.width, size.height,
-                 toolkit.PictureSurface(picture));
+  toolkit.BitBlt(toolkit.Surface(), x, y, size.width, size.height, toolkit.PictureSurface(picture));
 }
 
 void BlitStartLight(Toolkit& toolkit, std::int32_t x, std::int32_t y) {

@@ -50,8 +50,8 @@ void BlankRows(Toolkit& toolkit, int first, int last) {
   for (int row = first; row <= last; ++row) ReplaceRow(toolkit, row, "");
 }
 
-void PostTimingRow(Toolkit& toolkit, RaceState& race, std::int32_t RowTime,
-                   std::int16_t Position, std::int16_t CarIndex) {
+void PostTimingRow(Toolkit& toolkit, RaceState& race, std::int32_t RowTime, std::int16_t Position,
+                   std::int16_t CarIndex) {
   if (Position == 0) ShowLapBanner(toolkit, race);
   if (race.RaceLap <= 0) return;
   const CarEntry& car = race.Cars[CarIndex];

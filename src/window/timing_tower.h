@@ -24,7 +24,7 @@ void BlankRows(Toolkit& toolkit, int first, int last);
 // Posts one pass of car CarIndex at running position Position: banner for the
 // leader, then a time row or a laps-down row. Called by the race loop at
 // every pass, after the car's LapsDone has gone up.
-void PostTimingRow(Toolkit& toolkit, RaceState& race, std::int32_t RowTime,
-                   std::int16_t Position, std::int16_t CarIndex);
+void PostTimingRow(Toolkit& toolkit, RaceState& race, std::int32_t RowTime, std::int16_t Position,
+                   std::int16_t CarIndex);
 
 }  // namespace korvix

@@ -181,8 +181,8 @@ class Toolkit {
   // Brings `window` to the top of the z-order; nothing for 0.
   virtual void BringWindowToTop(WindowHandle window) = 0;
   // Copies source pixels from (0, 0) onto `destination` at (x, y), clipped.
-  virtual void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
-                      std::int32_t width, std::int32_t height, SurfaceHandle source) = 0;
+  virtual void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height, SurfaceHandle source) = 0;
   // Milliseconds since the system started; wraps after 2^32.
   virtual std::uint32_t TickCount() const = 0;
 };

@@ -71,7 +71,8 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to) {
-  for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
+  for (size_t at = text.find(from); at != std::wstring::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -81,7 +82,9 @@ Options ParseOptions(int argc, wchar_t** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
-    auto value = [&]() -> std::wstring { return i + 1 < argc ? std::wstring(argv[++i]) : std::wstring(); };
+    auto value = [&]() -> std::wstring {
+      return i + 1 < argc ? std::wstring(argv[++i]) : std::wstring();
+    };
     if (arg == L"--title") {
       options.title = value();
     } else if (arg == L"--pane-size") {
@@ -112,13 +115,14 @@ void CreateHost(const Options& options, Host& host) {
 
   const int pane_x = 40;
   const int pane_y = 30;
-  host.window = CreateWindowExW(0, host_class.lpszClassName, options.title.c_str(),
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE,
-                                100, 100, options.pane_width + 2 * pane_x,
-                                options.pane_height + 2 * pane_y + 40, nullptr, nullptr, instance, &host);
-  host.pane = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT | WS_CLIPCHILDREN,
-                              pane_x, pane_y, options.pane_width, options.pane_height, host.window,
-                              nullptr, instance, nullptr);
+  host.window =
+      CreateWindowExW(0, host_class.lpszClassName, options.title.c_str(),
+                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE, 100,
+                      100, options.pane_width + 2 * pane_x, options.pane_height + 2 * pane_y + 40,
+                      nullptr, nullptr, instance, &host);
+  host.pane = CreateWindowExW(
+      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT | WS_CLIPCHILDREN, pane_x, pane_y,
+      options.pane_width, options.pane_height, host.window, nullptr, instance, nullptr);
 }
 
 void ReportPane(const Host& host) {
@@ -126,21 +130,23 @@ void ReportPane(const Host& host) {
   ClientToScreen(host.pane, &origin);
   RECT pane_rect = {};
   GetClientRect(host.pane, &pane_rect);
-  Emit("{\"event\":\"pane\",\"host\":" + HandleText(host.window) + ",\"pane\":" + HandleText(host.pane) +
-       ",\"pane_screen\":[" + std::to_string(origin.x) + "," + std::to_string(origin.y) +
-       "],\"pane_size\":[" + std::to_string(pane_rect.right) + "," + std::to_string(pane_rect.bottom) + "]}");
+  Emit("{\"event\":\"pane\",\"host\":" + HandleText(host.window) +
+       ",\"pane\":" + HandleText(host.pane) + ",\"pane_screen\":[" + std::to_string(origin.x) +
+       "," + std::to_string(origin.y) + "],\"pane_size\":[" + std::to_string(pane_rect.right) +
+       "," + std::to_string(pane_rect.bottom) + "]}");
 }
 
 bool StartSaver(const Options& options, const Host& host, Saver& saver) {
   const std::wstring pane_text =
       std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(host.pane)));
-  std::wstring command = L"\"" + options.saver + L"\" " + Replace(options.arg_template, L"{pane}", pane_text);
+  std::wstring command =
+      L"\"" + options.saver + L"\" " + Replace(options.arg_template, L"{pane}", pane_text);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &saver.process)) {
-    Emit("{\"event\":\"error\",\"reason\":\"CreateProcess failed\",\"code\":" + std::to_string(GetLastError()) +
-         "}");
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &saver.process)) {
+    Emit("{\"event\":\"error\",\"reason\":\"CreateProcess failed\",\"code\":" +
+         std::to_string(GetLastError()) + "}");
     return false;
   }
   CloseHandle(saver.process.hThread);
@@ -165,14 +171,15 @@ void HostUntilClosed(const Options& options, const Host& host, Saver& saver) {
         GetTickCount64() - started >= static_cast<ULONGLONG>(options.close_after * 1000)) {
       return;
     }
-    const DWORD woke =
-        MsgWaitForMultipleObjects(saver.running ? 1 : 0, &saver.process.hProcess, FALSE, 50, QS_ALLINPUT);
+    const DWORD woke = MsgWaitForMultipleObjects(saver.running ? 1 : 0, &saver.process.hProcess,
+                                                 FALSE, 50, QS_ALLINPUT);
     if (saver.running && woke == WAIT_OBJECT_0) {
       saver.running = false;
       DWORD code = 0;
       GetExitCodeProcess(saver.process.hProcess, &code);
       Emit("{\"event\":\"saver_ended\",\"while\":\"hosting\",\"ms\":" +
-           std::to_string(GetTickCount64() - started) + ",\"exit_code\":" + std::to_string(code) + "}");
+           std::to_string(GetTickCount64() - started) + ",\"exit_code\":" + std::to_string(code) +
+           "}");
     }
     PumpMessages();
   }
@@ -186,8 +193,10 @@ void CloseAndReport(const Options& options, Host& host, Saver& saver) {
   bool ended = !saver.running;
   // Keep pumping while waiting: the saver's child window lived in our pane,
   // and its destruction is carried out through messages.
-  while (!ended && GetTickCount64() - closed < static_cast<ULONGLONG>(options.wait_seconds * 1000)) {
-    if (MsgWaitForMultipleObjects(1, &saver.process.hProcess, FALSE, 20, QS_ALLINPUT) == WAIT_OBJECT_0) {
+  while (!ended &&
+         GetTickCount64() - closed < static_cast<ULONGLONG>(options.wait_seconds * 1000)) {
+    if (MsgWaitForMultipleObjects(1, &saver.process.hProcess, FALSE, 20, QS_ALLINPUT) ==
+        WAIT_OBJECT_0) {
       ended = true;
     }
     PumpMessages();
@@ -202,8 +211,8 @@ void CloseAndReport(const Options& options, Host& host, Saver& saver) {
   GetExitCodeProcess(saver.process.hProcess, &code);
   CloseHandle(saver.process.hProcess);
   Emit(std::string("{\"event\":\"closed\",\"saver_ended\":") + e2e::Bool(ended) +
-       ",\"wait_ms\":" + std::to_string(saver.running ? waited : 0) + ",\"exit_code\":" + std::to_string(code) +
-       ",\"killed\":" + e2e::Bool(killed) + "}");
+       ",\"wait_ms\":" + std::to_string(saver.running ? waited : 0) +
+       ",\"exit_code\":" + std::to_string(code) + ",\"killed\":" + e2e::Bool(killed) + "}");
 }
 
 }  // namespace

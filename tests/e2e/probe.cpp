@@ -100,7 +100,8 @@ std::string FontJson(HWND window) {
     return "{\"readable\":false}";
   }
   return "{\"readable\":true,\"face\":" + JsonString(logfont.lfFaceName) +
-         ",\"height\":" + std::to_string(logfont.lfHeight) + ",\"weight\":" + std::to_string(logfont.lfWeight) +
+         ",\"height\":" + std::to_string(logfont.lfHeight) +
+         ",\"weight\":" + std::to_string(logfont.lfWeight) +
          ",\"charset\":" + std::to_string(logfont.lfCharSet) + "}";
 }
 
@@ -110,7 +111,8 @@ bool IsListBox(const std::wstring& cls) {
 
 std::string ListRowsJson(HWND window) {
   DWORD_PTR count = 0;
-  if (!SendMessageTimeoutW(window, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count)) return "null";
+  if (!SendMessageTimeoutW(window, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count))
+    return "null";
   if (static_cast<LRESULT>(count) < 0) return "null";
   std::string out = "[";
   for (DWORD_PTR row = 0; row < count; ++row) {
@@ -120,8 +122,8 @@ std::string ListRowsJson(HWND window) {
     if (static_cast<LRESULT>(length) >= 0) {
       std::vector<wchar_t> buffer(length + 2, L'\0');
       DWORD_PTR copied = 0;
-      SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                          1000, &copied);
+      SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()),
+                          SMTO_ABORTIFHUNG, 1000, &copied);
       text = buffer.data();
     }
     if (row) out += ",";
@@ -265,12 +267,15 @@ int wmain(int argc, wchar_t** argv) {
   options.command = argv[1];
   for (int i = 2; i < argc; ++i) {
     std::wstring arg = argv[i];
-    auto value = [&]() -> std::wstring { return i + 1 < argc ? std::wstring(argv[++i]) : std::wstring(); };
+    auto value = [&]() -> std::wstring {
+      return i + 1 < argc ? std::wstring(argv[++i]) : std::wstring();
+    };
     if (arg == L"--title") {
       options.title = value();
       options.has_title = true;
     } else if (arg == L"--hwnd") {
-      options.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(_wcstoui64(value().c_str(), nullptr, 10)));
+      options.hwnd =
+          reinterpret_cast<HWND>(static_cast<uintptr_t>(_wcstoui64(value().c_str(), nullptr, 10)));
     } else if (arg == L"--pid") {
       options.pid = static_cast<DWORD>(_wcstoui64(value().c_str(), nullptr, 10));
     } else if (arg == L"--children") {
@@ -350,7 +355,8 @@ int wmain(int argc, wchar_t** argv) {
     info.cbSize = sizeof info;
     BOOL ok = GetCursorInfo(&info);
     Emit("{\"ok\":" + Bool(ok) + ",\"showing\":" + Bool(info.flags & CURSOR_SHOWING) +
-         ",\"pos\":[" + std::to_string(info.ptScreenPos.x) + "," + std::to_string(info.ptScreenPos.y) + "]}");
+         ",\"pos\":[" + std::to_string(info.ptScreenPos.x) + "," +
+         std::to_string(info.ptScreenPos.y) + "]}");
     return 0;
   }
   return Usage();

@@ -77,8 +77,8 @@ class MemoryToolkit final : public Toolkit {
   // ---- Scripting -----------------------------------------------------------
   void PostKey(int key_code);  // key-down, then its key-press
   void PostKeyDownOnly(int key_code);
-  void PostMouseButton();      // press, then the click of its release
-  void PostMouseDownOnly();    // a button held down
+  void PostMouseButton();    // press, then the click of its release
+  void PostMouseDownOnly();  // a button held down
   void PostMouseMove(float x_twips, float y_twips);
   void PostClick();
   void PostListClick();
