@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "race_test_support.h"
 #include "shell/saver.h"
 #include "window/memory/memory_toolkit.h"
 
@@ -11,12 +12,8 @@ namespace korvix::testing {
 
 inline MemoryOptions OptionsFor(std::string arguments, int width = 1024, int height = 768,
                                 float twips_per_pixel = 15.0f) {
-  MemoryOptions options;
+  MemoryOptions options = race_testing::ScreenOptions(width, height, twips_per_pixel);
   options.arguments = std::move(arguments);
-  options.screen_width = width;
-  options.screen_height = height;
-  options.twips_per_pixel = twips_per_pixel;
-  options.assets_dir = ASSETS_DIR;
   return options;
 }
 

@@ -3,15 +3,13 @@
 #include <string>
 
 #include "race/roster.h"
-#include "saver_test_support.h"
+#include "race_test_support.h"
 #include "window/race_clock.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"
 
 namespace korvix {
 namespace {
-
-using testing::OptionsFor;
 
 // A toolkit with the race window's controls and a tower of 22 rows.
 class Tower : public ::testing::Test {
@@ -29,17 +27,8 @@ class Tower : public ::testing::Test {
   std::string Row(int row) const { return toolkit.rows(kList1).at(row); }
   std::string Label(int car) const { return race.Cars[car].EntryLabel; }
 
-  struct Idle final : RaceWindowEvents {
-    void OnLoad() override {}
-    void OnKeyDown(int) override {}
-    void OnKeyPress(int) override {}
-    void OnMouseDown(int) override {}
-    void OnMouseMove(float, float) override {}
-    void OnClick() override {}
-    void OnListClick() override {}
-    void OnDestroyed() override {}
-  } idle;
-  MemoryToolkit toolkit{OptionsFor("/s")};
+  race_testing::CountingEvents idle;
+  MemoryToolkit toolkit{race_testing::ScreenOptions(1024, 768)};
   RaceState race;
 };
 

@@ -39,13 +39,7 @@ ModalDialog::~ModalDialog() {
 }
 
 bool ModalDialog::RegisterClassOnce() const {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &RouteToOwner<ModalDialog>;
-  window_class.hInstance = instance_;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kDialogClass;
-  return EnsureClassRegistered(window_class);
+  return EnsureClassRegistered(OwnedWindowClass<ModalDialog>(instance_, kDialogClass));
 }
 
 bool ModalDialog::Create(const WindowDesign& design) {

@@ -42,13 +42,7 @@ PictureBox::~PictureBox() {
 }
 
 bool PictureBox::RegisterClassOnce(HINSTANCE instance) {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &RouteToOwner<PictureBox>;
-  window_class.hInstance = instance;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kPictureClass;
-  return EnsureClassRegistered(window_class);
+  return EnsureClassRegistered(OwnedWindowClass<PictureBox>(instance, kPictureClass));
 }
 
 LRESULT PictureBox::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

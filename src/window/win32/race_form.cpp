@@ -56,17 +56,12 @@ RaceForm::~RaceForm() {
 }
 
 bool RaceForm::RegisterClassOnce() const {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
+  WNDCLASSEXW window_class = OwnedWindowClass<RaceForm>(instance_, kRaceWindowClass);
   // One DC for the window's whole life: the race blits onto it every frame.
   window_class.style = CS_OWNDC;
-  window_class.lpfnWndProc = &RouteToOwner<RaceForm>;
-  window_class.hInstance = instance_;
   window_class.hIcon = LoadIconResource(instance_, KORVIX_ICON_WINDOW, SM_CXICON);
   window_class.hIconSm = LoadIconResource(instance_, KORVIX_ICON_WINDOW, SM_CXSMICON);
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  window_class.lpszClassName = kRaceWindowClass;
   return EnsureClassRegistered(window_class);
 }
 

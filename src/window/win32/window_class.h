@@ -21,6 +21,19 @@ LRESULT CALLBACK RouteToOwner(HWND window, UINT message, WPARAM wparam, LPARAM l
   return owner->HandleMessage(window, message, wparam, lparam);
 }
 
+// A class whose windows route their messages to an `Owner`, with the arrow
+// cursor; the caller adds what else its windows need.
+template <typename Owner>
+WNDCLASSEXW OwnedWindowClass(HINSTANCE instance, const wchar_t* name) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = &RouteToOwner<Owner>;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = name;
+  return window_class;
+}
+
 // Registers `window_class` unless this process already has; true if the
 // class exists afterwards.
 bool EnsureClassRegistered(const WNDCLASSEXW& window_class);
