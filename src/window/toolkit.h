@@ -102,88 +102,115 @@ class Toolkit {
   // Called by start-up: the command line after the program's own name.
   virtual std::string ArgumentText() const = 0;
 
-  // Called by window preparation and the race loop entry, then each time
-  // the race draws a lap time or a lane.
+  // Called by window preparation (full-screen start) and by the race loop's
+  // entry: seeds the one generator the race draws from.
   virtual void SeedRandomFromClock() = 0;
-  // Uniform in [0, 1).
+  // Called by the lap-time draw and the lane draw, one number each: a
+  // uniform value in [0, 1).
   virtual float NextRandom() = 0;
 
-  // ---- Screen --------------------------------------------------------------
+  // ---- Screen ----------------------------------------------------------------
 
-  // Twips per pixel along x and y. Constant while the program runs.
+  // Called by start-up, window layout and the race: twips per pixel along x
+  // and y, from the system's DPI. Constant while the program runs.
   virtual TwipScale ScreenTwipScale() const = 0;
-  // The primary screen's size in twips.
+  // Called by start-up (full-screen size), the grid, the lights and the lane
+  // draw: the primary screen's size in twips.
   virtual TwipSize ScreenSize() const = 0;
 
-  // ---- The race window (valid from OnLoad on) ------------------------------
+  // ---- The race window (valid from OnLoad on) --------------------------------
 
   // Called by start-up to mark the mode; read back by the race loop in every
   // frame, so reading it must not allocate.
   virtual void SetCaption(std::string_view caption) = 0;
   virtual const std::string& Caption() const = 0;
-  // Outer placement in twips; for this borderless window also the client area.
+  // Called by start-up (screen or preview pane); read by the grid, the start
+  // sequence and every race frame. Outer placement in twips; for this
+  // borderless window also the client area.
   virtual void SetPlacement(const TwipRect& place) = 0;
   virtual TwipRect Placement() const = 0;
+  // Called by start-up before it shows the window.
   virtual void SetWindowVisible(bool visible) = 0;
   // Called by start-up: shows the window modelessly, at once.
   virtual void ShowWindow() = 0;
+  // Called by start-up for the system calls below (topmost, parenting).
   virtual WindowHandle Handle() const = 0;
-  // The race window's own drawing surface. Not retained: a repaint wipes it.
+  // Called by the blits: the race window's own drawing surface. Not
+  // retained: a repaint wipes it.
   virtual SurfaceHandle Surface() const = 0;
-  // Called by the start sequence: repaints at once, black background and
-  // controls only.
+  // Called by the start sequence at lights out: repaints at once, black
+  // background and controls only.
   virtual void Repaint() = 0;
 
-  // ---- Controls of the race window, by their design id ---------------------
+  // ---- Controls of the race window, by their design id -----------------------
 
+  // Called by the clock, the banner, the start sequence and the preview
+  // card; shown at once in the label's colours and font.
   virtual void SetText(ControlId control, std::string_view text) = 0;
   virtual std::string Text(ControlId control) const = 0;
+  // Called by window layout and the preview card.
   virtual void SetFontSize(ControlId control, float points) = 0;
+  // Called by window layout (full-screen start only).
   virtual void SetControlPlacement(ControlId control, const TwipRect& place) = 0;
   virtual TwipRect ControlPlacement(ControlId control) const = 0;
+  // Called by window layout and the preview card (sprite box 0, the list).
   virtual void SetControlVisible(ControlId control, bool visible) = 0;
   virtual bool ControlVisible(ControlId control) const = 0;
 
+  // Called by the start sequence (clear, append: the grid) and the timing
+  // tower (remove then insert at the same index, so the rows stay 22).
   virtual void ListClear(ControlId list) = 0;
   virtual void ListAppend(ControlId list, std::string_view row) = 0;
   virtual void ListInsert(ControlId list, int index, std::string_view row) = 0;
   virtual void ListRemove(ControlId list, int index) = 0;
   virtual int ListCount(ControlId list) const = 0;
 
-  // A picture box's off-screen image: the source of every blit.
+  // Called by the car and light blits: a picture box's off-screen image, the
+  // source of every blit.
   virtual SurfaceHandle PictureSurface(ControlId picture) const = 0;
-  // The picture's size as the picture reports it: hundredths of a millimetre.
+  // Called by the car blit: the picture's size as the picture reports it,
+  // in hundredths of a millimetre.
   virtual HiMetricSize PictureSize(ControlId picture) const = 0;
 
-  // ---- Dialogs -------------------------------------------------------------
+  // ---- Dialogs -----------------------------------------------------------------
 
-  // Called by start-up. Creates the dialog from `design`, centred on the
-  // screen, runs events.OnLoad(), and returns when the dialog has closed
-  // without ending the program (its close box or the system's close command).
+  // Called by start-up in settings and password mode. Creates the dialog
+  // from `design`, centred on the screen, runs events.OnLoad(), and returns
+  // when the dialog has closed without ending the program (its close box or
+  // the system's close command).
   virtual void ShowModalDialog(const WindowDesign& design, DialogEvents& events) = 0;
   // Called by a dialog's button handler: closes the open dialog.
   virtual void UnloadDialog() = 0;
 
-  // ---- System calls ----------------------------------------------------------
+  // ---- System calls --------------------------------------------------------------
 
-  // A top-level window with exactly this title, or 0.
+  // Called by start-up (a running full-screen instance, the host's window)
+  // and the preview watch: a top-level window with exactly this title, or 0.
   virtual WindowHandle FindTopLevelWindow(std::string_view title) const = 0;
-  // Is `window` a window that exists now?
+  // Called by start-up and the preview watch: does the preview pane exist?
   virtual bool IsWindow(WindowHandle window) const = 0;
-  // Raises or lowers the cursor's display counter; returns the new value.
+  // Called by start-up (hide) and dismissal (show): raises or lowers the
+  // cursor's display counter and returns the new value.
   virtual int ShowCursor(bool show) = 0;
-  // Keeps `window` above every non-topmost window, position and size unchanged.
+  // Called by start-up and the dialogs' Load: keeps `window` above every
+  // non-topmost window, position and size unchanged.
   virtual void SetTopmost(WindowHandle window) = 0;
-  // The outer rectangle in screen pixels; leaves `rect` as it was on failure.
+  // Called by start-up for the preview pane: the outer rectangle in screen
+  // pixels; leaves `rect` as it was on failure.
   virtual void GetWindowRect(WindowHandle window, PixelRect& rect) const = 0;
-  // Makes `child` a child window of `parent`, positioned in its client area.
+  // Called by start-up: makes `child` a child window of `parent` (WS_CHILD,
+  // so it lives and dies with the pane), positioned in its client area.
   virtual void SetParent(WindowHandle child, WindowHandle parent) = 0;
-  // Brings `window` to the top of the z-order; nothing for 0.
+  // Called by start-up in preview mode: brings `window` to the top of the
+  // z-order; nothing for 0.
   virtual void BringWindowToTop(WindowHandle window) = 0;
-  // Copies source pixels from (0, 0) onto `destination` at (x, y), clipped.
+  // Called by the car and light blits: copies source pixels from (0, 0) onto
+  // `destination` at (x, y), clipped by the destination and by the source
+  // image's own size.
   virtual void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, SurfaceHandle source) = 0;
-  // Milliseconds since the system started; wraps after 2^32.
+  // Called by the start sequence and every race frame: milliseconds since
+  // the system started; wraps after 2^32.
   virtual std::uint32_t TickCount() const = 0;
 };
 
