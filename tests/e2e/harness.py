@@ -44,6 +44,15 @@ FONT_REPLACEMENTS = {
 }
 
 
+def write_font_replacements(path):
+    """A .reg file for `wine regedit /S` that maps the system's Japanese face
+    names to the IPA fonts, so the saver's texts render."""
+    lines = ["Windows Registry Editor Version 5.00", "",
+             r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+    lines += [f'"{face}"="{target}"' for face, target in FONT_REPLACEMENTS.items()]
+    Path(path).write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
+
+
 class TestFailure(AssertionError):
     pass
 
@@ -244,11 +253,7 @@ class Worker:
         self.run(["wineboot", "--init"], timeout=180, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineserver", "-w"], timeout=180)
         reg = self.root / "fonts.reg"
-        lines = ["Windows Registry Editor Version 5.00", "",
-                 r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
-        for face, target in FONT_REPLACEMENTS.items():
-            lines.append(f'"{face}"="{target}"')
-        reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
+        write_font_replacements(reg)
         self.run(["wine", "regedit", "/S", str(reg)], timeout=120,
                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineserver", "-w"], timeout=120)
