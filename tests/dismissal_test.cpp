@@ -248,11 +248,26 @@ TEST(Dismissal, KeyDuringTheStartLightsEndsTheRace) {
 TEST(Dismissal, DestroyedPreviewWindowEndsTheProgram) {
   SaverRun run(OptionsFor("/p 1234"));
   run.toolkit.AddTopLevelWindow(kPane, "pane", {0, 0, 152, 112});
+  run.toolkit.SetCursorCounter(0);
   run.saver.Run();
   ASSERT_FALSE(run.toolkit.ended());
   run.toolkit.PostWindowDestroyed();
   run.toolkit.DispatchPending();
   EXPECT_TRUE(run.toolkit.ended());
+  EXPECT_EQ(run.toolkit.show_cursor_calls(), 0);  // the preview never hid it
+}
+
+TEST(Dismissal, FullScreenWindowClosedFromOutsideRestoresTheCursor) {
+  SaverRun run(OptionsFor("/s"));
+  run.toolkit.SetCursorCounter(0);
+  run.toolkit.SetFrameStep(16);
+  run.toolkit.SetFrameHook([&run] {
+    if (run.toolkit.frames_waited() == 10) run.toolkit.PostWindowDestroyed();
+  });
+  run.saver.Run();
+  EXPECT_TRUE(run.toolkit.ended());
+  EXPECT_FALSE(run.saver.race().Running);
+  EXPECT_EQ(run.toolkit.cursor_counter(), 0);
 }
 
 }  // namespace

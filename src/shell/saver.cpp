@@ -99,7 +99,11 @@ void Saver::OnMouseMove(float x_twips, float y_twips) {
 void Saver::OnClick() { PreviewClick(toolkit_, race_, startup_); }
 
 // The host destroys the preview pane, and the window with it, when its
-// settings window closes; nothing is left to show.
-void Saver::OnDestroyed() { toolkit_.EndProgram(); }
+// settings window closes; nothing is left to show. A full-screen window
+// closed from outside ends as a dismissal would, cursor restored.
+void Saver::OnDestroyed() {
+  EndSaver(toolkit_, race_, startup_);
+  toolkit_.EndProgram();
+}
 
 }  // namespace korvix
