@@ -44,6 +44,12 @@ def check_fullscreen_window(s, switch):
     check_place(banner, BANNER, "lap banner")
     check_place(lists[0], TOWER, "timing tower")
     check(not lists[0]["enabled"], "the timing tower list is enabled; it must never take the focus")
+    # The sprite boxes are real child windows too: hidden, each sized to its picture.
+    pictures = children_by_class(window, "KorvixPicture")
+    sizes = sorted(tuple(size_of(p["pos"])) for p in pictures)
+    check(sizes == [(40, 40)] + [(45, 100)] * 11, f"sprite boxes {sizes}, expected one 40x40 light "
+                                                 f"and eleven 45x100 cars")
+    check(not any(p["visible"] for p in pictures), "a sprite box is visible during the race")
     cursor = s.cursor()
     check(not cursor["showing"], "the cursor is showing over the full-screen saver")
     check(saver.running(), "the saver ended by itself")
