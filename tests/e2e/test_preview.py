@@ -51,6 +51,9 @@ def test_preview_sits_in_pane_and_ends_with_host(s):
     check("Ver0.20" in texts and SAVER_CAPTION in texts, f"preview card labels {texts}")
     lists = [c for c in window["children"] if c["class"].lower() == "listbox"]
     check(all(not c["visible"] for c in lists), "the tower list is visible on the preview card")
+    shown = [c for c in window["children"] if c["class"] == "KorvixPicture" and c["visible"]]
+    check(len(shown) == 1 and shown[0]["pos"][:2] == [96, 15],
+          f"the preview card shows sprite boxes {[c['pos'] for c in shown]}, expected one car at 96,15")
     time.sleep(1.5)
     check(s.next_event(host, "saver_ended", 0) is None, "the preview ended by itself")
     s.probe("close", "--hwnd", str(pane["host"]))
