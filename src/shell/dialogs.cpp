@@ -9,11 +9,7 @@ namespace {
 constexpr char kDialogFace[] = "ＭＳ Ｐゴシック";
 
 ControlDesign DialogLabel(ControlId id, std::string name, TwipRect place, std::string text) {
-  ControlDesign label;
-  label.id = id;
-  label.kind = ControlKind::kLabel;
-  label.name = std::move(name);
-  label.place = place;
+  ControlDesign label = MakeControl(id, ControlKind::kLabel, std::move(name), place);
   label.auto_size = true;
   label.system_colours = true;
   label.text = std::move(text);
@@ -27,11 +23,8 @@ ControlDesign WithFont(ControlDesign control, float points, bool bold) {
 }
 
 ControlDesign OkButton() {
-  ControlDesign button;
-  button.id = kDialogCommand1;
-  button.kind = ControlKind::kButton;
-  button.name = "Command1";
-  button.place = {2700, 750, 650, 250};
+  ControlDesign button =
+      MakeControl(kDialogCommand1, ControlKind::kButton, "Command1", {2700, 750, 650, 250});
   button.system_colours = true;
   button.text = "OK";
   return button;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvix {
@@ -60,6 +61,16 @@ struct ControlDesign {
   PictureSource picture = PictureSource::kNone;
   int sprite = 0;  // car sprite index when picture == kCar
 };
+
+// A control of `kind` at `place`, every other setting at its default.
+inline ControlDesign MakeControl(ControlId id, ControlKind kind, std::string name, TwipRect place) {
+  ControlDesign control;
+  control.id = id;
+  control.kind = kind;
+  control.name = std::move(name);
+  control.place = place;
+  return control;
+}
 
 enum class BorderStyle { kNone, kFixedSingle };
 enum class IconId { kWindow, kDialog };

@@ -11,11 +11,7 @@ constexpr char kFixedPitchFace[] = "ＭＳ ゴシック";
 constexpr char kProportionalFace[] = "ＭＳ Ｐゴシック";
 
 ControlDesign Label(ControlId id, std::string name, TwipRect place, Colour fore, float points) {
-  ControlDesign label;
-  label.id = id;
-  label.kind = ControlKind::kLabel;
-  label.name = std::move(name);
-  label.place = place;
+  ControlDesign label = MakeControl(id, ControlKind::kLabel, std::move(name), place);
   label.fore = fore;
   label.back = kBlack;
   label.has_font = true;
@@ -24,11 +20,7 @@ ControlDesign Label(ControlId id, std::string name, TwipRect place, Colour fore,
 }
 
 ControlDesign TimingList() {
-  ControlDesign list;
-  list.id = kList1;
-  list.kind = ControlKind::kList;
-  list.name = "List1";
-  list.place = {360, 1800, 1332, 564};
+  ControlDesign list = MakeControl(kList1, ControlKind::kList, "List1", {360, 1800, 1332, 564});
   list.enabled = false;
   list.fore = kWhite;
   list.back = kBlack;
@@ -37,11 +29,7 @@ ControlDesign TimingList() {
 
 ControlDesign Picture(ControlId id, std::string name, TwipRect place, PictureSource source,
                       int sprite) {
-  ControlDesign picture;
-  picture.id = id;
-  picture.kind = ControlKind::kPicture;
-  picture.name = std::move(name);
-  picture.place = place;
+  ControlDesign picture = MakeControl(id, ControlKind::kPicture, std::move(name), place);
   picture.visible = false;
   picture.picture = source;
   picture.sprite = sprite;
