@@ -222,6 +222,14 @@ std::vector<HWND> TopLevelWindows() {
   return windows;
 }
 
+// "[a,b,...]" of each window's JSON.
+template <typename ToJson>
+std::string JsonArray(const std::vector<HWND>& windows, ToJson to_json) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < windows.size(); ++i) out += (i > 0 ? "," : "") + to_json(windows[i]);
+  return out + "]";
+}
+
 std::vector<HWND> Matching(const Options& options) {
   std::vector<HWND> found;
   for (HWND window : TopLevelWindows()) {
@@ -292,30 +300,15 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   if (options.command == L"list") {
-    std::string out = "{\"windows\":[";
-    bool first = true;
-    for (HWND window : Matching(options)) {
-      if (!first) out += ",";
-      first = false;
-      out += WindowJson(window, options.children);
-    }
-    POINT cursor = {};
-    GetCursorPos(&cursor);
-    out += "],\"screen\":[" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
-           std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]}";
-    Emit(out);
+    const std::string windows = JsonArray(
+        Matching(options), [&](HWND window) { return WindowJson(window, options.children); });
+    Emit("{\"windows\":" + windows + ",\"screen\":[" +
+         std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
+         std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]}");
     return 0;
   }
   if (options.command == L"find") {
-    std::string out = "{\"hwnds\":[";
-    bool first = true;
-    for (HWND window : Matching(options)) {
-      if (!first) out += ",";
-      first = false;
-      out += HandleText(window);
-    }
-    out += "]}";
-    Emit(out);
+    Emit("{\"hwnds\":" + JsonArray(Matching(options), HandleText) + "}");
     return 0;
   }
   if (options.command == L"tree") {
