@@ -1,5 +1,7 @@
 #include "window/win32/frame_pacer.h"
 
+#include "window/win32/message_queue.h"
+
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
@@ -42,7 +44,7 @@ FramePacer::FramePacer() {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ticks_per_second_ = frequency.QuadPart;
-  period_ticks_ = ticks_per_second_ / DisplayRefreshHz();
+  deadlines_ = FrameDeadlines(ticks_per_second_ / DisplayRefreshHz());
   timer_ = CreateFrameTimer();
   LoadCompositor();
 }
@@ -79,7 +81,7 @@ void FramePacer::WaitForNextFrame() {
       }
       return;
     case Strategy::kTimer:
-      WaitForTimer();
+      WaitOutFrame(deadlines_, *this);
       return;
   }
 }
@@ -91,23 +93,14 @@ void FramePacer::ProbeCompositor() {
   dwm_flush_();
   probe_ticks_ += Now() - start;
   if (++probes_done_ < kCompositorProbes) return;
-  const bool blocks = probe_ticks_ >= kCompositorProbes * (period_ticks_ / 4);
+  const bool blocks = probe_ticks_ >= kCompositorProbes * (deadlines_.period() / 4);
   strategy_ = blocks ? Strategy::kCompositor : Strategy::kTimer;
 }
 
-// The deadline waited for has passed: aim at the next one, one period on,
-// unless the race fell more than a period behind, then start afresh. A wait
-// that input ended early keeps its deadline.
-LONGLONG FramePacer::NextDeadline(LONGLONG now) {
-  if (now >= deadline_) {
-    deadline_ = now - deadline_ > period_ticks_ ? now + period_ticks_ : deadline_ + period_ticks_;
-  }
-  return deadline_;
-}
-
-void FramePacer::WaitForTimer() {
-  const LONGLONG now = Now();
-  const LONGLONG remaining = NextDeadline(now) - now;
+FrameWake FramePacer::SleepUntil(std::int64_t deadline) {
+  if (quitting_) return FrameWake::kEarly;
+  const std::int64_t remaining = deadline - Now();
+  if (remaining <= 0) return FrameWake::kDeadline;
   const LONGLONG remaining_100ns = remaining * kHundredNanosecondsPerSecond / ticks_per_second_;
   // Rounded up, so a timer that cannot be set still waits out the frame.
   const auto timeout_ms = static_cast<DWORD>((remaining_100ns + 9'999) / 10'000);
@@ -115,11 +108,19 @@ void FramePacer::WaitForTimer() {
   due.QuadPart = -remaining_100ns;  // negative: relative to now
   const bool timer_set =
       timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
-  MsgWaitForMultipleObjectsEx(timer_set ? 1 : 0, timer_set ? &timer_ : nullptr, timeout_ms,
-                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const DWORD handles = timer_set ? 1 : 0;
+  const DWORD woken = MsgWaitForMultipleObjectsEx(handles, timer_set ? &timer_ : nullptr,
+                                                  timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (woken != WAIT_OBJECT_0 + handles) return FrameWake::kDeadline;
+  return HIWORD(GetQueueStatus(QS_INPUT)) != 0 ? FrameWake::kEarly : FrameWake::kOtherMessage;
 }
 
-LONGLONG FramePacer::Now() const {
+// Paints, posted and sent messages; input stays queued for the frame.
+void FramePacer::HandleOtherMessages() {
+  quitting_ = !DispatchWaitingMessages(PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE);
+}
+
+std::int64_t FramePacer::Now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return now.QuadPart;

@@ -5,18 +5,21 @@
 // shown. DwmFlush is probed during the first frames because some systems
 // (Wine among them) return from it at once. Otherwise a waitable timer,
 // high-resolution where the system has one, ticks at the display's refresh
-// rate on deadlines one period apart. Either way, input waiting in the queue
-// ends the wait at once, so the race answers the user without delay.
+// rate on deadlines one period apart (window/frame_wait.h). Input waiting
+// in the queue ends the wait at once, so the race answers the user without
+// delay; other messages that arrive meanwhile are dispatched in the wait.
 #pragma once
 
 #include <windows.h>
 
+#include "window/frame_wait.h"
+
 namespace korvix::win32 {
 
-class FramePacer {
+class FramePacer final : private FrameWaitPlatform {
  public:
   FramePacer();
-  ~FramePacer();
+  ~FramePacer() override;
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
 
@@ -29,9 +32,11 @@ class FramePacer {
 
   void LoadCompositor();
   void ProbeCompositor();
-  void WaitForTimer();
-  LONGLONG Now() const;
-  LONGLONG NextDeadline(LONGLONG now);
+
+  // FrameWaitPlatform, in performance-counter ticks.
+  std::int64_t Now() override;
+  FrameWake SleepUntil(std::int64_t deadline) override;
+  void HandleOtherMessages() override;
 
   HMODULE dwmapi_ = nullptr;
   DwmFlushFunction dwm_flush_ = nullptr;
@@ -41,8 +46,9 @@ class FramePacer {
 
   HANDLE timer_ = nullptr;
   LONGLONG ticks_per_second_ = 1;
-  LONGLONG period_ticks_ = 1;
-  LONGLONG deadline_ = 0;
+  FrameDeadlines deadlines_{1};
+  // WM_QUIT was put back in the queue: no wait may hold the program then.
+  bool quitting_ = false;
 };
 
 }  // namespace korvix::win32

@@ -3,6 +3,7 @@
 
 #include "window/command_line.h"
 #include "window/win32/handles.h"
+#include "window/win32/message_queue.h"
 #include "window/win32/text.h"
 
 namespace korvix::win32 {
@@ -43,17 +44,7 @@ void Win32Toolkit::RunEventLoop() {
 void Win32Toolkit::EndProgram() { ExitProcess(0); }
 
 // WM_QUIT is left in the queue for the outermost loop to end on.
-void Win32Toolkit::ProcessEvents() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+void Win32Toolkit::ProcessEvents() { DispatchWaitingMessages(0); }
 
 void Win32Toolkit::WaitForNextFrame() { pacer_.WaitForNextFrame(); }
 
