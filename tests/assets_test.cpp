@@ -197,10 +197,38 @@ TEST(StartLight, IsARedDiscBrighterInsideThanAtItsRim) {
   EXPECT_GT(int(centre.r) + centre.g + centre.b, int(rim.r) + rim.g + rim.b);
 }
 
+enum class FrameFormat { Dib, Png };
+
 struct IconFrameCase {
   int size;
   int bitsPerPixel;
+  FrameFormat format = FrameFormat::Dib;
 };
+
+std::uint32_t readBe(const Bytes& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = (value << 8) | bytes.at(offset + i);
+  }
+  return value;
+}
+
+// A PNG frame: signature, an IHDR of the frame's size in 8-bit RGBA, and an IEND
+// chunk that ends exactly where the directory says the frame ends.
+void expectPngFrame(const Bytes& bytes, std::size_t offset, std::uint32_t length,
+                    IconFrameCase frame, const std::string& label) {
+  const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  ASSERT_GE(length, 8U + 25U + 12U) << label;
+  EXPECT_TRUE(std::equal(signature.begin(), signature.end(), bytes.begin() + offset)) << label;
+  EXPECT_EQ(readBe(bytes, offset + 8), 13U) << label;
+  EXPECT_EQ(std::string(bytes.begin() + offset + 12, bytes.begin() + offset + 16), "IHDR");
+  EXPECT_EQ(readBe(bytes, offset + 16), std::uint32_t(frame.size)) << label;
+  EXPECT_EQ(readBe(bytes, offset + 20), std::uint32_t(frame.size)) << label;
+  EXPECT_EQ(bytes.at(offset + 24), 8) << label << ": bits per channel";
+  EXPECT_EQ(bytes.at(offset + 25), 6) << label << ": colour type RGBA";
+  const std::size_t end = offset + length;
+  EXPECT_EQ(std::string(bytes.begin() + end - 8, bytes.begin() + end - 4), "IEND") << label;
+}
 
 std::uint32_t readLe(const Bytes& bytes, std::size_t offset, int count) {
   std::uint32_t value = 0;
@@ -233,6 +261,10 @@ void expectIconFrames(const std::string& name, const std::vector<IconFrameCase>&
     const std::uint32_t length = readLe(*bytes, entry + 8, 4);
     const std::uint32_t offset = readLe(*bytes, entry + 12, 4);
     ASSERT_LE(std::size_t{offset} + length, bytes->size());
+    if (frame.format == FrameFormat::Png) {
+      expectPngFrame(*bytes, offset, length, frame, name + " frame " + std::to_string(i));
+      continue;
+    }
     EXPECT_EQ(length, expectedFrameBytes(frame));
     EXPECT_EQ(readLe(*bytes, offset, 4), 40U);
     EXPECT_EQ(readLe(*bytes, offset + 4, 4), std::uint32_t(frame.size));
@@ -244,8 +276,9 @@ void expectIconFrames(const std::string& name, const std::vector<IconFrameCase>&
 
 class IconFile : public ::testing::TestWithParam<std::string> {};
 
+// The 256 x 256 frame is a PNG: as a DIB it alone would outweigh the rest of the saver.
 TEST_P(IconFile, HoldsSixteenColourAndTrueColourFrames) {
-  expectIconFrames(GetParam(), {{16, 32}, {32, 4}, {48, 32}, {256, 32}});
+  expectIconFrames(GetParam(), {{16, 32}, {32, 4}, {48, 32}, {256, 32, FrameFormat::Png}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, IconFile, ::testing::Values("window.ico", "dialog.ico"),

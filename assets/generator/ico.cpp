@@ -1,5 +1,7 @@
 #include "ico.h"
 
+#include "png.h"
+
 #include <array>
 #include <limits>
 
@@ -112,6 +114,9 @@ void putMask(Bytes& out, const RgbaImage& image) {
 }
 
 Bytes encodeFrame(const IconFrame& frame) {
+  if (frame.depth == IconDepth::Png32) {
+    return encodePng(frame.image);
+  }
   const int size = frame.image.size();
   const int bits = bitsPerPixel(frame.depth);
   const auto imageBytes =

@@ -27,14 +27,16 @@ class RgbaImage {
   std::vector<Rgba> pixels_;
 };
 
-enum class IconDepth { Palette16, Bgra32 };
+// Png32: the frame is a PNG with alpha, as large frames are stored since Windows Vista.
+enum class IconDepth { Palette16, Bgra32, Png32 };
 
 struct IconFrame {
   RgbaImage image;
   IconDepth depth;
 };
 
-// Every frame is a BMP-style DIB with its AND mask, which every icon consumer accepts.
+// Small frames are BMP-style DIBs with their AND mask, which every icon consumer accepts;
+// a Png32 frame is stored as a PNG, a fraction of the size.
 Bytes encodeIco(const std::vector<IconFrame>& frames);
 
 // Opaque pixels snapped to the standard 16-colour palette, for a quick look at the 4 bpp frame.

@@ -52,7 +52,7 @@ std::vector<IconFrame> iconFrames(RgbaImage (*paint)(int)) {
   return {{paint(16), IconDepth::Bgra32},
           {paint(32), IconDepth::Palette16},
           {paint(48), IconDepth::Bgra32},
-          {paint(256), IconDepth::Bgra32}};
+          {paint(256), IconDepth::Png32}};
 }
 
 std::vector<Image> writeSprites(AssetWriter& writer) {

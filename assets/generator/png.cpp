@@ -1,7 +1,10 @@
 #include "png.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace korvix::art {
 namespace {
@@ -130,6 +133,61 @@ Bytes deflate(const Bytes& data, std::size_t pixelBytes, std::size_t rowBytes) {
   return out.finish();
 }
 
+// Smooth, anti-aliased drawings repeat at all sorts of distances: this one looks
+// back through every earlier place its next three bytes occurred (the newest
+// first, up to a limit) and takes the longest match.
+Bytes deflateSearching(const Bytes& data) {
+  constexpr std::size_t window = 32768;
+  constexpr int maxCandidates = 256;
+  constexpr std::size_t noPlace = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> newest(1 << 16, noPlace);
+  std::vector<std::size_t> previous(data.size(), noPlace);
+  const auto hashAt = [&data](std::size_t at) {
+    return ((data[at] << 8) ^ (data[at + 1] << 4) ^ data[at + 2]) & 0xFFFF;
+  };
+  std::size_t hashed = 0;
+  const auto hashUpTo = [&](std::size_t end) {
+    for (; hashed < end && hashed + 2 < data.size(); ++hashed) {
+      const auto hash = static_cast<std::size_t>(hashAt(hashed));
+      previous[hashed] = newest[hash];
+      newest[hash] = hashed;
+    }
+  };
+  BitWriter out;
+  out.bits(1, 1);  // final block
+  out.bits(1, 2);  // fixed Huffman codes
+  std::size_t at = 0;
+  while (at < data.size()) {
+    int bestLength = 0;
+    std::size_t bestDistance = 0;
+    if (at + 2 < data.size()) {
+      hashUpTo(at);
+      std::size_t candidate = newest[static_cast<std::size_t>(hashAt(at))];
+      for (int tried = 0; candidate != noPlace && tried < maxCandidates; ++tried) {
+        const std::size_t distance = at - candidate;
+        if (distance > window) {
+          break;
+        }
+        const int length = matchLength(data, at, distance);
+        if (length > bestLength) {
+          bestLength = length;
+          bestDistance = distance;
+        }
+        candidate = previous[candidate];
+      }
+    }
+    if (bestLength >= 3) {
+      writeMatch(out, bestLength, static_cast<int>(bestDistance));
+      at += static_cast<std::size_t>(bestLength);
+    } else {
+      writeSymbol(out, data[at]);
+      ++at;
+    }
+  }
+  writeSymbol(out, 256);
+  return out.finish();
+}
+
 std::uint32_t crc32(const Bytes& data, std::size_t from) {
   std::uint32_t crc = 0xFFFFFFFFU;
   for (std::size_t i = from; i < data.size(); ++i) {
@@ -180,25 +238,50 @@ Bytes scanlines(const Image& image) {
   return raw;
 }
 
-}  // namespace
+Bytes scanlines(const RgbaImage& image) {
+  Bytes raw;
+  raw.reserve(static_cast<std::size_t>((image.size() * 4 + 1) * image.size()));
+  for (int y = 0; y < image.size(); ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < image.size(); ++x) {
+      const Rgba pixel = image.at(x, y);
+      raw.insert(raw.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
+    }
+  }
+  return raw;
+}
 
-Bytes encodePng(const Image& image) {
-  const Bytes raw = scanlines(image);
+// colourType 2 is RGB, 6 is RGB with alpha; 8 bits a channel either way.
+Bytes assemblePng(const Bytes& raw, int width, int height, int channels, std::uint8_t colourType,
+                  bool search) {
   Bytes zlib{0x78, 0x01};
-  const Bytes compressed = deflate(raw, 3, static_cast<std::size_t>(image.width() * 3 + 1));
+  const Bytes compressed = search ? deflateSearching(raw)
+                                  : deflate(raw, static_cast<std::size_t>(channels),
+                                            static_cast<std::size_t>(width * channels + 1));
   zlib.insert(zlib.end(), compressed.begin(), compressed.end());
   putBe(zlib, adler32(raw));
 
   Bytes header;
-  putBe(header, static_cast<std::uint32_t>(image.width()));
-  putBe(header, static_cast<std::uint32_t>(image.height()));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no interlace
+  putBe(header, static_cast<std::uint32_t>(width));
+  putBe(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, colourType, 0, 0, 0});  // deflate, no interlace
 
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   putChunk(png, "IHDR", header);
   putChunk(png, "IDAT", zlib);
   putChunk(png, "IEND", {});
   return png;
+}
+
+}  // namespace
+
+Bytes encodePng(const Image& image) {
+  return assemblePng(scanlines(image), image.width(), image.height(), 3, 2, false);
+}
+
+// Icon frames are smooth drawings, not blocky sheets: a wider match search pays off there.
+Bytes encodePng(const RgbaImage& image) {
+  return assemblePng(scanlines(image), image.size(), image.size(), 4, 6, true);
 }
 
 }  // namespace korvix::art

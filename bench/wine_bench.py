@@ -1,0 +1,406 @@
+#!/usr/bin/env python3
+"""Measures korvix.scr against the bare baseline under Wine and Xvfb.
+
+Runs the two programs in turns (saver, baseline, saver, baseline, ...) at
+each screen size. Every run gets its own Xvfb and its own wineserver,
+started here so their PIDs are known; a hidden holder window starts Wine's
+desktop process before the measured program, so its start is not counted.
+Writes one section of figures as JSON (see bench/report.py for the format).
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+
+import harness  # noqa: E402  (Xvfb displays and the Wine font mapping)
+
+WINE_BIN = "C:\\korvix\\"
+# The saver's clock label, in pixels at 96 dpi; the baseline puts its own
+# clock there too, so the same rectangle shows every frame of both.
+CLOCK_RECT = (20, 7, 147, 33)
+REFRESH_HZ = 60.0
+
+
+class Program:
+    def __init__(self, name, exe, args, window_class):
+        self.name = name
+        self.exe = exe
+        self.args = args
+        self.window_class = window_class
+
+
+PROGRAMS = {
+    "saver": Program("saver", "korvix.scr", ["/s"], "KorvixRaceWindow"),
+    "baseline": Program("baseline", "korvix_baseline.exe", [], "KorvixBaseline"),
+}
+
+
+def cpu_ns(pid):
+    """CPU time of every thread of `pid` so far, in nanoseconds."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                total += int(Path(f"/proc/{pid}/task/{task}/schedstat").read_text().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass  # a thread that ended meanwhile
+    except OSError:
+        pass
+    return total
+
+
+def peak_rss_kib(pid):
+    try:
+        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def sleep_until(moment):
+    delay = moment - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    if not ordered:
+        return None
+    at = share * (len(ordered) - 1)
+    low = int(at)
+    high = min(low + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
+
+
+class Prefix:
+    """One Wine prefix for the whole bench, with the programs on its C: drive."""
+
+    def __init__(self, root, files, log_dir):
+        self.root = Path(root)
+        self.path = self.root / "prefix"
+        self.log_dir = log_dir
+        display = harness.Display(1024, 768, log_dir)
+        try:
+            env = self.env(display.name)
+            quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+            subprocess.run(["wineboot", "--init"], env=env, timeout=300, **quiet)
+            subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+            reg = self.root / "fonts.reg"
+            harness.write_font_replacements(reg)
+            subprocess.run(["wine", "regedit", "/S", str(reg)], env=env, timeout=120, **quiet)
+            subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+        finally:
+            display.stop()
+        bin_dir = self.path / "drive_c" / "korvix"
+        bin_dir.mkdir(parents=True, exist_ok=True)
+        for source in files:
+            shutil.copy2(source, bin_dir / Path(source).name)
+
+    def env(self, display_name):
+        env = dict(os.environ)
+        env.update({"WINEPREFIX": str(self.path), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+                    "DISPLAY": display_name})
+        return env
+
+    def server_socket(self):
+        info = os.stat(self.path)
+        return Path(f"/tmp/.wine-{os.getuid()}/server-{info.st_dev:x}-{info.st_ino:x}/socket")
+
+
+class Stage:
+    """One run's own Xvfb, wineserver and holder window."""
+
+    def __init__(self, prefix, width, height, xwatch):
+        self.prefix = prefix
+        self.width, self.height = width, height
+        self.xwatch = xwatch
+        self.display = harness.Display(width, height, prefix.log_dir)
+        self.env = prefix.env(self.display.name)
+        self.processes = []
+        socket = prefix.server_socket()
+        self.server = self.spawn(["wineserver", "-f", "-p"])
+        deadline = time.monotonic() + 20
+        while not socket.exists() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.holder = self.spawn(["wine", WINE_BIN + "korvix_wine_helper.exe", "hold"],
+                                 stdout=subprocess.PIPE)
+        line = self.holder.stdout.readline().decode("utf-8", "replace")
+        if '"holding":true' not in line:
+            raise RuntimeError("the holder window did not open")
+        time.sleep(1.0)  # the desktop's own processes settle
+
+    def spawn(self, args, stdout=subprocess.DEVNULL):
+        process = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=stdout,
+                                   stderr=subprocess.DEVNULL, start_new_session=True,
+                                   cwd=str(self.prefix.path / "drive_c" / "korvix"))
+        self.processes.append(process)
+        return process
+
+    def watch(self, *args, timeout=60):
+        result = subprocess.run([str(self.xwatch), *map(str, args)], env=self.env, timeout=timeout,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return json.loads(result.stdout.decode().strip().splitlines()[-1])
+
+    def start_watched(self, program):
+        """Starts `program`; returns (process, start moment, mapped moment, exit record)."""
+        watcher = subprocess.Popen([str(self.xwatch), "mapped", str(self.width), str(self.height), "30"],
+                                   env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        watcher.stdout.readline()  # ready
+        started = time.monotonic()
+        process = self.spawn(["wine", WINE_BIN + program.exe, *program.args])
+        ended = {}
+
+        def wait_exit():
+            process.wait()
+            ended["at"] = time.monotonic()
+
+        thread = threading.Thread(target=wait_exit, daemon=True)
+        thread.start()
+        line = watcher.stdout.readline().decode()
+        watcher.wait(5)
+        mapped = json.loads(line).get("mapped") if line.strip() else None
+        return process, started, mapped, ended, thread
+
+    def cpu(self, pid):
+        return {"program": cpu_ns(pid), "wineserver": cpu_ns(self.server.pid),
+                "xvfb": cpu_ns(self.display.process.pid)}
+
+    def close(self):
+        for process in self.processes:
+            if process is self.server:
+                continue
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except (ProcessLookupError, PermissionError):
+                    pass
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        try:
+            self.server.wait(10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+        self.display.stop()
+
+
+def cpu_rates(before, after, seconds):
+    return {key: (after[key] - before[key]) / 1e9 / seconds for key in before}
+
+
+def sample_cpu(stage, pid, start, length):
+    sleep_until(start)
+    before, t0 = stage.cpu(pid), time.monotonic()
+    sleep_until(start + length)
+    after, t1 = stage.cpu(pid), time.monotonic()
+    rates = cpu_rates(before, after, t1 - t0)
+    rates["total"] = rates["program"] + rates["wineserver"] + rates["xvfb"]
+    return rates
+
+
+def frame_figures(changes):
+    gaps = [(b - a) * 1000.0 for a, b in zip(changes, changes[1:])]
+    if len(gaps) < 2:
+        return {"fps": None, "gap_p50_ms": None, "gap_p95_ms": None, "gap_max_ms": None,
+                "gap_min_ms": None, "doubled": None}
+    period = 1000.0 / REFRESH_HZ
+    return {"fps": len(gaps) / (changes[-1] - changes[0]),
+            "gap_p50_ms": percentile(gaps, 0.50), "gap_p95_ms": percentile(gaps, 0.95),
+            "gap_max_ms": max(gaps), "gap_min_ms": min(gaps),
+            # two frames shown within one refresh
+            "doubled": sum(1 for gap in gaps if gap < period / 2)}
+
+
+def measure_run(stage, program, options):
+    """One run: start-up, three CPU samples, frames, peak memory, key to exit."""
+    process, started, mapped, ended, exit_thread = stage.start_watched(program)
+    record = {"program": program.name}
+    if mapped is None:
+        raise RuntimeError(f"{program.name}: no full-screen window appeared")
+    record["startup_ms"] = (mapped - started) * 1000.0
+    # The saver's start lights run for six seconds from its first frame.
+    record["cpu_lights"] = sample_cpu(stage, process.pid, mapped + 1.5, 3.5)
+    sleep_until(mapped + 5.3)
+    first = stage.watch("changes", *CLOCK_RECT, 10, "first")
+    race_start = first["changes"][0] if first["changes"] else time.monotonic()
+    # Cars behind the front rows join 150 ms apart; the last is in view 3.15 s
+    # after the start, the pole car leaves the top 4.17 s after it.
+    record["cpu_all_cars"] = sample_cpu(stage, process.pid, race_start + 3.25, 0.85)
+    sleep_until(race_start + 4.5)
+    frames = stage.watch("changes", *CLOCK_RECT, options.frame_seconds,
+                         timeout=options.frame_seconds + 30)
+    record["frames"] = frame_figures(frames["changes"])
+    record["cpu_late"] = sample_cpu(stage, process.pid, race_start + options.late, 3.0)
+    record["peak_rss_kib"] = peak_rss_kib(process.pid)
+    pressed = stage.watch("key")["pressed"]
+    exit_thread.join(10)
+    record["key_to_exit_ms"] = (ended["at"] - pressed) * 1000.0 if "at" in ended else None
+    return record
+
+
+def measure_close(stage, program):
+    """WM_CLOSE, posted from another Wine process, to the end of the program."""
+    process, _, mapped, _, exit_thread = stage.start_watched(program)
+    if mapped is None:
+        return None
+    sleep_until(mapped + 1.0)
+    result = subprocess.run(["wine", WINE_BIN + "korvix_wine_helper.exe", "close", program.window_class],
+                            env=stage.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60,
+                            cwd=str(stage.prefix.path / "drive_c" / "korvix"))
+    exit_thread.join(15)
+    lines = [l for l in result.stdout.decode("utf-8", "replace").splitlines() if l.startswith("{")]
+    answer = json.loads(lines[-1]) if lines else {}
+    return answer.get("close_ms") if answer.get("ended") else None
+
+
+def run_pair_member(prefix, program, size, options):
+    stage = Stage(prefix, *size, options.xwatch)
+    try:
+        record = measure_run(stage, program, options)
+        record["close_ms"] = measure_close(stage, program)
+    finally:
+        stage.close()
+    return record
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def summarise(records):
+    """Medians over the runs of one program at one size."""
+    def pick(path):
+        out = []
+        for record in records:
+            value = record
+            for key in path:
+                value = value.get(key) if isinstance(value, dict) else None
+            out.append(value)
+        return out
+
+    summary = {}
+    for phase in ("cpu_all_cars", "cpu_lights", "cpu_late"):
+        for part in ("total", "program", "wineserver", "xvfb"):
+            values = pick((phase, part))
+            summary[f"{phase}.{part}"] = median(values)
+            if part == "total":
+                summary[f"{phase}.total.max"] = max((v for v in values if v is not None), default=None)
+    for key in ("startup_ms", "key_to_exit_ms", "close_ms", "peak_rss_kib"):
+        summary[key] = median(pick((key,)))
+    for key in ("fps", "gap_p50_ms", "gap_p95_ms", "gap_max_ms", "gap_min_ms"):
+        summary[f"frames.{key}"] = median(pick(("frames", key)))
+    maxima = pick(("frames", "gap_max_ms"))
+    summary["frames.gap_max_ms.worst"] = max((v for v in maxima if v is not None), default=None)
+    summary["frames.doubled.total"] = sum(v for v in pick(("frames", "doubled")) if v is not None)
+    return summary
+
+
+ROWS = [
+    # key, label, unit, target (figure kind, limit) or None
+    ("cpu_all_cars.total", "CPU, all 22 cars on screen (program + wineserver + Xvfb)", "cores", ("ratio", 1.00)),
+    ("cpu_all_cars.total.max", "  the same, worst run", "cores", None),
+    ("cpu_all_cars.program", "  of it the program", "cores", None),
+    ("cpu_all_cars.wineserver", "  of it wineserver", "cores", None),
+    ("cpu_all_cars.xvfb", "  of it Xvfb", "cores", None),
+    ("cpu_lights.total", "CPU, start lights", "cores", None),
+    ("cpu_late.total", "CPU, race under way (late sample)", "cores", None),
+    ("peak_rss_kib", "peak resident memory", "KiB", ("ratio", 1.10)),
+    ("startup_ms", "start-up to the full-screen window", "ms", ("ratio", 1.10)),
+    ("key_to_exit_ms", "key to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
+    ("close_ms", "WM_CLOSE to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
+    ("frames.fps", "frames per second (clock changes on screen)", "1/s", None),
+    ("frames.gap_p50_ms", "frame gap p50", "ms", None),
+    ("frames.gap_p95_ms", "frame gap p95", "ms", ("at most", 17.5)),
+    ("frames.gap_max_ms", "frame gap max", "ms", ("at most", 20.0)),
+    ("frames.gap_max_ms.worst", "  the same, worst run", "ms", None),
+    ("frames.gap_min_ms", "frame gap min", "ms", None),
+    ("frames.doubled.total", "two frames within one refresh (all runs)", "count", ("at most", 0)),
+]
+
+
+def rows_for(size, saver, baseline):
+    rows = []
+    for key, label, unit, target in ROWS:
+        s, b = saver.get(key), baseline.get(key)
+        ratio = s / b if s is not None and b not in (None, 0) else None
+        row = {"figure": label, "key": key, "size": size, "unit": unit, "saver": s, "baseline": b,
+               "ratio": ratio}
+        if target:
+            kind, limit = target
+            row["target"] = f"ratio <= {limit:.2f}" if kind == "ratio" else f"<= {limit:g}"
+            value = ratio if kind == "ratio" else s
+            row["met"] = value is not None and value <= limit
+        rows.append(row)
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--saver", required=True)
+    parser.add_argument("--win32-bench", required=True, help="folder of korvix_baseline.exe and korvix_wine_helper.exe")
+    parser.add_argument("--xwatch", required=True)
+    parser.add_argument("--pairs", type=int, default=3)
+    parser.add_argument("--sizes", default="1920x1080,1024x768")
+    parser.add_argument("--late", type=float, default=30.0, help="seconds after the start of the late CPU sample")
+    parser.add_argument("--frame-seconds", type=float, default=10.0)
+    parser.add_argument("--work", default=str(REPO / "build" / "bench"))
+    parser.add_argument("--json", required=True, help="where the section's JSON goes")
+    options = parser.parse_args()
+    options.xwatch = Path(options.xwatch).resolve()
+
+    work = Path(options.work)
+    work.mkdir(parents=True, exist_ok=True)
+    root = Path(tempfile.mkdtemp(prefix="wine-", dir=work))
+    helpers = Path(options.win32_bench)
+    try:
+        print("bench: preparing a Wine prefix", file=sys.stderr, flush=True)
+        prefix = Prefix(root, [options.saver, helpers / "korvix_baseline.exe",
+                               helpers / "korvix_wine_helper.exe"], root)
+        runs = []
+        rows = []
+        for size_text in options.sizes.split(","):
+            size = tuple(int(v) for v in size_text.split("x"))
+            by_program = {"saver": [], "baseline": []}
+            for pair in range(options.pairs):
+                for name in ("saver", "baseline"):
+                    print(f"bench: {size_text} pair {pair + 1}/{options.pairs}: {name}", file=sys.stderr,
+                          flush=True)
+                    record = run_pair_member(prefix, PROGRAMS[name], size, options)
+                    record.update({"size": size_text, "pair": pair + 1})
+                    by_program[name].append(record)
+                    runs.append(record)
+            rows += rows_for(size_text, summarise(by_program["saver"]), summarise(by_program["baseline"]))
+        scr = Path(options.saver).stat().st_size
+        rows.append({"figure": ".scr size", "key": "scr_bytes", "size": "", "unit": "bytes", "saver": scr,
+                     "baseline": (helpers / "korvix_baseline.exe").stat().st_size,
+                     "ratio": scr / (helpers / "korvix_baseline.exe").stat().st_size,
+                     "target": "< 409600", "met": scr < 400 * 1024})
+        section = {"section": "Wine 8 and Xvfb: korvix.scr against the bare baseline",
+                   "columns": ["saver", "baseline"], "rows": rows, "runs": runs,
+                   "pairs": options.pairs, "late_seconds": options.late}
+        Path(options.json).write_text(json.dumps(section, indent=1))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
