@@ -59,8 +59,8 @@ class RaceWindowEvents {
   virtual void OnClick() = 0;
   // A click that the list control reports as its own.
   virtual void OnListClick() = 0;
-  // The window was destroyed from outside, e.g. by the host closing the
-  // preview pane it lives in.
+  // The window was destroyed or closed from outside, e.g. by the host
+  // closing the preview pane it lives in, or by WM_CLOSE; once.
   virtual void OnDestroyed() = 0;
 };
 

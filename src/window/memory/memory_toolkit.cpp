@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -151,8 +152,29 @@ void MemoryToolkit::ProcessEvents() {
 
 void MemoryToolkit::WaitForNextFrame() {
   ++frames_waited_;
-  tick_ += frame_step_;
+  if (model_display_) {
+    WaitOutFrame(deadlines_, *this);
+  } else {
+    tick_ += frame_step_;
+  }
   if (frame_hook_) frame_hook_();
+}
+
+void MemoryToolkit::ModelDisplayRefresh(std::uint32_t period_ms) {
+  model_display_ = true;
+  deadlines_ = FrameDeadlines(period_ms);
+}
+
+FrameWake MemoryToolkit::SleepUntil(std::int64_t deadline) {
+  if (!queue_.empty()) return FrameWake::kEarly;
+  if (repaint_asked_) return FrameWake::kOtherMessage;
+  if (deadline > Now()) tick_ = static_cast<std::uint32_t>(deadline);
+  return FrameWake::kDeadline;
+}
+
+void MemoryToolkit::HandleOtherMessages() {
+  repaint_asked_ = false;
+  ++wakes_handled_;
 }
 
 void MemoryToolkit::SeedRandomFromClock() { generator_.seed(tick_); }
@@ -225,7 +247,9 @@ void MemoryToolkit::LoadPicture(const ControlDesign& design) {
 }
 
 void MemoryToolkit::SetText(ControlId control, std::string_view text) {
-  controls_.at(control).text = text;
+  std::string& shown = controls_.at(control).text;
+  if (shown != text) repaint_asked_ = true;
+  shown = text;
 }
 
 void MemoryToolkit::SetFontSize(ControlId control, float points) {
@@ -254,22 +278,28 @@ MemoryControl& MemoryToolkit::ListControl(ControlId list) {
   return control;
 }
 
-void MemoryToolkit::ListClear(ControlId list) { ListControl(list).rows.clear(); }
+void MemoryToolkit::ListClear(ControlId list) {
+  ListControl(list).rows.clear();
+  repaint_asked_ = true;
+}
 
 void MemoryToolkit::ListAppend(ControlId list, std::string_view row) {
   ListControl(list).rows.emplace_back(row);
+  repaint_asked_ = true;
 }
 
 void MemoryToolkit::ListInsert(ControlId list, int index, std::string_view row) {
   auto& rows = ListControl(list).rows;
   if (index < 0 || index > static_cast<int>(rows.size())) throw std::out_of_range("list insert");
   rows.emplace(rows.begin() + index, row);
+  repaint_asked_ = true;
 }
 
 void MemoryToolkit::ListRemove(ControlId list, int index) {
   auto& rows = ListControl(list).rows;
   if (index < 0 || index >= static_cast<int>(rows.size())) throw std::out_of_range("list remove");
   rows.erase(rows.begin() + index);
+  repaint_asked_ = true;
 }
 
 int MemoryToolkit::ListCount(ControlId list) const {
@@ -346,20 +376,22 @@ PixelImage& MemoryToolkit::SurfaceImage(SurfaceHandle surface) {
 
 void MemoryToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
                            std::int32_t width, std::int32_t height, SurfaceHandle source) {
+  ++blits_;
   PixelImage& to = SurfaceImage(destination);
   const PixelImage& from = SurfaceImage(source);
   // Only the source image carries pixels; the rest of the rectangle is left.
   const std::int64_t copy_width = std::min<std::int64_t>(width, from.width);
   const std::int64_t copy_height = std::min<std::int64_t>(height, from.height);
-  for (std::int64_t row = 0; row < copy_height; ++row) {
-    const std::int64_t to_y = y + row;
-    if (to_y < 0 || to_y >= to.height) continue;
-    for (std::int64_t column = 0; column < copy_width; ++column) {
-      const std::int64_t to_x = x + column;
-      if (to_x < 0 || to_x >= to.width) continue;
-      to.pixels[static_cast<std::size_t>(to_y * to.width + to_x)] =
-          from.pixels[static_cast<std::size_t>(row * from.width + column)];
-    }
+  const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{x});
+  const std::int64_t end_column = std::min<std::int64_t>(copy_width, to.width - std::int64_t{x});
+  if (end_column <= first_column) return;
+  const std::int64_t first_row = std::max<std::int64_t>(0, -std::int64_t{y});
+  const std::int64_t end_row = std::min<std::int64_t>(copy_height, to.height - std::int64_t{y});
+  const auto row_bytes = static_cast<std::size_t>(end_column - first_column) * sizeof(Pixel);
+  for (std::int64_t row = first_row; row < end_row; ++row) {
+    std::memmove(&to.pixels[static_cast<std::size_t>((y + row) * to.width + x + first_column)],
+                 &from.pixels[static_cast<std::size_t>(row * from.width + first_column)],
+                 row_bytes);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "window/frame_wait.h"
 #include "window/toolkit.h"
 
 namespace korvix {
@@ -67,7 +68,7 @@ struct DialogRecord {
   bool unloaded = false;
 };
 
-class MemoryToolkit final : public Toolkit {
+class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
  public:
   static constexpr WindowHandle kRaceWindow = 0x1000;
   static constexpr WindowHandle kDialogWindow = 0x2000;
@@ -92,6 +93,11 @@ class MemoryToolkit final : public Toolkit {
   void SetFrameStep(std::uint32_t ms) { frame_step_ = ms; }
   // Called at every WaitForNextFrame, after the tick has advanced.
   void SetFrameHook(std::function<void()> hook) { frame_hook_ = std::move(hook); }
+  // From now on a frame waits as on a real display: for deadlines `period`
+  // ms apart, and a control change asks for a repaint that wakes the wait
+  // early, as a system's paint message would; queued events end it. Off, a
+  // wait just moves the tick on by the frame step.
+  void ModelDisplayRefresh(std::uint32_t period_ms);
   // Values returned by NextRandom before the built-in generator takes over.
   void ScriptRandom(std::vector<float> values);
 
@@ -107,6 +113,10 @@ class MemoryToolkit final : public Toolkit {
   int frames_waited() const { return frames_waited_; }
   int random_draws() const { return random_draws_; }
   int repaints() const { return repaints_; }
+  // Repaint requests that woke a modelled frame wait and were handled in it.
+  int wakes_handled() const { return wakes_handled_; }
+  // Blits onto any surface so far.
+  long long blits() const { return blits_; }
   bool window_visible() const { return window_visible_; }
   bool window_shown() const { return window_shown_; }
   bool window_topmost() const { return topmost_.count(kRaceWindow) > 0; }
@@ -192,6 +202,11 @@ class MemoryToolkit final : public Toolkit {
   template <typename Body>
   void UntilEnded(Body body);
 
+  // FrameWaitPlatform, in ticks, for the modelled display.
+  std::int64_t Now() override { return tick_; }
+  FrameWake SleepUntil(std::int64_t deadline) override;
+  void HandleOtherMessages() override;
+
   MemoryOptions options_;
   RaceWindowEvents* events_ = nullptr;
   std::deque<std::function<void(RaceWindowEvents&)>> queue_;
@@ -220,6 +235,11 @@ class MemoryToolkit final : public Toolkit {
   std::uint32_t frame_step_ = 0;
   int frames_waited_ = 0;
   std::function<void()> frame_hook_;
+  bool model_display_ = false;
+  FrameDeadlines deadlines_{0};
+  bool repaint_asked_ = false;
+  int wakes_handled_ = 0;
+  long long blits_ = 0;
   std::deque<float> scripted_random_;
   std::mt19937 generator_{20261222u};
   int random_draws_ = 0;

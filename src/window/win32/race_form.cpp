@@ -184,6 +184,8 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
       return OnLeftButtonUp();
     case WM_MOUSEMOVE:
       return OnMouseMove(lparam);
+    case WM_CLOSE:
+      return OnClose(window);
     case WM_DESTROY:
       return OnDestroy();
   }
@@ -291,12 +293,25 @@ LRESULT RaceForm::OnMouseMove(LPARAM lparam) {
   return 0;
 }
 
+// Closed from outside (WM_CLOSE, the system's close command). The core
+// hears of it before the window is destroyed: it normally ends the program
+// then, and the window goes with the process. Destroying it first would hide
+// it first, and Wine holds the hiding of a full-screen window for two
+// seconds while it waits for a window manager that a bare X server lacks.
+LRESULT RaceForm::OnClose(HWND window) {
+  told_destroyed_ = true;
+  events_.OnDestroyed();
+  DestroyWindow(window);
+  return 0;
+}
+
 // Destroyed from outside, e.g. with the preview pane it lives in. The core
 // normally ends the program here; if it does not, the event loop ends.
 LRESULT RaceForm::OnDestroy() {
   window_ = nullptr;
   surface_ = nullptr;
-  events_.OnDestroyed();
+  if (!told_destroyed_) events_.OnDestroyed();
+  told_destroyed_ = true;
   PostQuitMessage(0);
   return 0;
 }

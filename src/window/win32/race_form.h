@@ -66,6 +66,7 @@ class RaceForm {
   LRESULT OnMouseDown(int button);
   LRESULT OnLeftButtonUp();
   LRESULT OnMouseMove(LPARAM lparam);
+  LRESULT OnClose(HWND window);
   LRESULT OnDestroy();
 
   HINSTANCE instance_;
@@ -80,6 +81,8 @@ class RaceForm {
   HDC surface_ = nullptr;
   // A left press seen over the window, waiting for its release: a click.
   bool left_pressed_ = false;
+  // The core has heard that the window is going; it hears it once.
+  bool told_destroyed_ = false;
 };
 
 }  // namespace korvix::win32
