@@ -104,9 +104,9 @@ void SetVisibleStyle(HWND window, bool visible) {
   ::ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
 }
 
-void SetTextIfChanged(HWND window, std::wstring_view text) {
-  if (WindowText(window) == text) return;
-  SetWindowTextW(window, std::wstring(text).c_str());
+bool SetTextIfChanged(HWND window, std::wstring_view text) {
+  if (WindowText(window) == text) return false;
+  return SetWindowTextW(window, std::wstring(text).c_str()) != FALSE;
 }
 
 }  // namespace korvix::win32

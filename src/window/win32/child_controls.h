@@ -49,7 +49,8 @@ void MoveInParent(HWND window, PixelBox place);
 bool HasVisibleStyle(HWND window);
 void SetVisibleStyle(HWND window, bool visible);
 
-// Sets the text unless it already reads so: repainting is not free.
-void SetTextIfChanged(HWND window, std::wstring_view text);
+// Sets the text unless it already reads so: repainting is not free. True
+// when it was set.
+bool SetTextIfChanged(HWND window, std::wstring_view text);
 
 }  // namespace korvix::win32

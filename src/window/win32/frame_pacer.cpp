@@ -38,6 +38,14 @@ Function Export(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// Wine composes nothing: its DwmFlush returns at once, so loading dwmapi.dll
+// there would only cost memory and start-up time. Before Windows Vista the
+// DLL is missing and the load fails by itself.
+bool CompositionCanExist() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
+}
+
 }  // namespace
 
 FramePacer::FramePacer() {
@@ -56,6 +64,7 @@ FramePacer::~FramePacer() {
 
 // Loaded at run time: dwmapi.dll is not on every system the saver runs on.
 void FramePacer::LoadCompositor() {
+  if (!CompositionCanExist()) return;
   dwmapi_ = LoadLibraryW(L"dwmapi.dll");
   if (dwmapi_ == nullptr) return;
   const auto is_enabled =

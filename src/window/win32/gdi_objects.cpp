@@ -10,4 +10,12 @@ HBRUSH BrushCache::For(Colour colour) {
   return found->second.get();
 }
 
+FontSelection::FontSelection(HDC dc, HFONT font) : dc_(dc) {
+  if (font != nullptr && GetCurrentObject(dc, OBJ_FONT) != font) before_ = SelectObject(dc, font);
+}
+
+FontSelection::~FontSelection() {
+  if (before_ != nullptr) SelectObject(dc_, before_);
+}
+
 }  // namespace korvix::win32

@@ -50,4 +50,19 @@ class BrushCache {
   std::map<Colour, OwnedBrush> brushes_;
 };
 
+// A font selected into a DC for one drawing, and the DC's own font back
+// after it. The controls select their font themselves before they ask
+// their parent to draw them: then nothing is selected at all.
+class FontSelection {
+ public:
+  FontSelection(HDC dc, HFONT font);
+  ~FontSelection();
+  FontSelection(const FontSelection&) = delete;
+  FontSelection& operator=(const FontSelection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ before_ = nullptr;
+};
+
 }  // namespace korvix::win32

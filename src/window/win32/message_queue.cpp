@@ -15,4 +15,12 @@ bool DispatchWaitingMessages(UINT filter) {
   return true;
 }
 
+void HandOverDrawing() {
+  // A thread message no one posts: the peek always comes back empty.
+  constexpr UINT kNeverPosted = WM_APP + 0x3FFF;
+  MSG message;
+  PeekMessageW(&message, reinterpret_cast<HWND>(-1), kNeverPosted, kNeverPosted,
+               PM_NOREMOVE | PM_QS_POSTMESSAGE);
+}
+
 }  // namespace korvix::win32

@@ -10,4 +10,11 @@ namespace korvix::win32 {
 // and stops the dispatching; false then.
 bool DispatchWaitingMessages(UINT filter);
 
+// Hands what has been drawn so far to the display, removing and dispatching
+// nothing. Wine sends a window's drawing to the X server as one rectangle
+// around everything drawn since the last hand-over, which a peek that finds
+// no message makes: the clock at the top left and the cars far to the right
+// would otherwise go as nearly the whole screen, every frame.
+void HandOverDrawing();
+
 }  // namespace korvix::win32

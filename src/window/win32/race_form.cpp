@@ -240,11 +240,10 @@ LRESULT RaceForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 LRESULT RaceForm::DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const {
   const std::wstring text = WindowText(item.hwndItem);
-  HGDIOBJ font_before = SelectObject(item.hDC, FontOf(control));
+  const FontSelection font(item.hDC, FontOf(control));
   SetTextColor(item.hDC, control.design.fore);
   SetBkColor(item.hDC, control.design.back);
   DrawFittedText(item.hDC, item.rcItem, text);
-  SelectObject(item.hDC, font_before);
   return TRUE;
 }
 
@@ -254,13 +253,12 @@ LRESULT RaceForm::DrawListRow(const Control& control, const DRAWITEMSTRUCT& item
   if (item.itemAction == ODA_FOCUS) return TRUE;
   const bool no_row = item.itemID == static_cast<UINT>(-1);
   const std::wstring row = no_row ? std::wstring() : ListRow(item.hwndItem, item.itemID);
-  HGDIOBJ font_before = SelectObject(item.hDC, FontOf(control));
+  const FontSelection font(item.hDC, FontOf(control));
   SetTextColor(item.hDC, control.design.fore);
   SetBkColor(item.hDC, control.design.back);
   ExtTextOutW(item.hDC, item.rcItem.left + kListTextIndent, item.rcItem.top,
               ETO_OPAQUE | ETO_CLIPPED, &item.rcItem, row.c_str(), static_cast<UINT>(row.size()),
               nullptr);
-  SelectObject(item.hDC, font_before);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include "window/win32/child_controls.h"
 #include "window/win32/handles.h"
+#include "window/win32/message_queue.h"
 #include "window/win32/text.h"
 
 namespace korvix::win32 {
@@ -50,8 +51,10 @@ void Win32Toolkit::Repaint() {
 }
 
 // The clock is rewritten every frame: an unchanged text is not set again.
+// A label paints itself as its text is set; that drawing goes to the screen
+// on its own, apart from the cars drawn next.
 void Win32Toolkit::SetText(ControlId control, std::string_view text) {
-  SetTextIfChanged(ControlWindow(control), Widen(text));
+  if (SetTextIfChanged(ControlWindow(control), Widen(text))) HandOverDrawing();
 }
 
 std::string Win32Toolkit::Text(ControlId control) const {
