@@ -110,8 +110,8 @@ class Prefix:
             display.stop()
         bin_dir = self.path / "drive_c" / "korvix"
         bin_dir.mkdir(parents=True, exist_ok=True)
-        for source in files:
-            shutil.copy2(source, bin_dir / Path(source).name)
+        for name, source in files.items():
+            shutil.copy2(source, bin_dir / name)
 
     def env(self, display_name):
         env = dict(os.environ)
@@ -354,6 +354,8 @@ def rows_for(size, saver, baseline):
 
 
 def main():
+    # Stopped from outside, the stages still end their Xvfb and wineserver.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--saver", required=True)
     parser.add_argument("--win32-bench", required=True, help="folder of korvix_baseline.exe and korvix_wine_helper.exe")
@@ -373,8 +375,10 @@ def main():
     helpers = Path(options.win32_bench)
     try:
         print("bench: preparing a Wine prefix", file=sys.stderr, flush=True)
-        prefix = Prefix(root, [options.saver, helpers / "korvix_baseline.exe",
-                               helpers / "korvix_wine_helper.exe"], root)
+        files = {"korvix.scr": options.saver}
+        for helper in ("korvix_baseline.exe", "korvix_wine_helper.exe"):
+            files[helper] = helpers / helper
+        prefix = Prefix(root, files, root)
         runs = []
         rows = []
         for size_text in options.sizes.split(","):

@@ -31,13 +31,15 @@ TEST_P(Deadlines, FollowThePeriod) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, Deadlines,
-    ::testing::Values(DeadlineCase{"on_time", 16, {1000, 1016, 1032}, {1016, 1032, 1048}},
-                      // A frame that ran long still aims at the next deadline of the grid.
-                      DeadlineCase{"a_little_late", 16, {1000, 1020, 1040}, {1016, 1032, 1048}},
-                      // More than a period behind: start afresh rather than rush.
-                      DeadlineCase{"far_behind", 16, {1000, 1050, 1066}, {1016, 1066, 1082}},
-                      // A wait that input ended early keeps its deadline.
-                      DeadlineCase{"ended_early", 16, {1000, 1005, 1016}, {1016, 1016, 1032}}),
+    ::testing::Values(
+        // The first frame is due at once, the window having just been shown.
+        DeadlineCase{"on_time", 16, {1000, 1000, 1016, 1032}, {1000, 1016, 1032, 1048}},
+        // A frame that ran long still aims at the next deadline of the grid.
+        DeadlineCase{"a_little_late", 16, {1000, 1004, 1020, 1040}, {1000, 1016, 1032, 1048}},
+        // More than a period behind: start afresh rather than rush.
+        DeadlineCase{"far_behind", 16, {1000, 1000, 1050, 1066}, {1000, 1016, 1066, 1082}},
+        // A wait that input ended early keeps its deadline.
+        DeadlineCase{"ended_early", 16, {1000, 1000, 1005, 1016}, {1000, 1016, 1016, 1032}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A platform that wakes as scripted and moves its clock to each deadline.
@@ -82,6 +84,7 @@ class Wakes : public ::testing::TestWithParam<WakeCase> {};
 TEST_P(Wakes, EndTheWaitOnlyAtTheDeadlineOrForInput) {
   const WakeCase& c = GetParam();
   FrameDeadlines deadlines(16);
+  deadlines.Next(100);  // the first frame, due at once
   ScriptedPlatform platform(c.wakes);
   platform.handling_takes = c.handling_takes;
   EXPECT_EQ(WaitOutFrame(deadlines, platform), c.ends_with);

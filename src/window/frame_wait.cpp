@@ -3,7 +3,10 @@
 namespace korvix {
 
 std::int64_t FrameDeadlines::Next(std::int64_t now) {
-  if (now >= deadline_) {
+  if (!started_) {
+    started_ = true;
+    deadline_ = now;
+  } else if (now >= deadline_) {
     deadline_ = now - deadline_ > period_ ? now + period_ : deadline_ + period_;
   }
   return deadline_;

@@ -11,3 +11,6 @@
 
 // The name a screen-saver host lists.
 #define KORVIX_STRING_DISPLAY_NAME 1
+
+// The manifest the dialogs activate for themselves (Common Controls 6).
+#define KORVIX_MANIFEST_VISUAL_STYLES 2

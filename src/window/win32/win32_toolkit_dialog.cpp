@@ -2,11 +2,13 @@
 #include "window/win32/win32_toolkit.h"
 
 #include "window/win32/handles.h"
+#include "window/win32/visual_styles.h"
 
 namespace korvix::win32 {
 
 // Runs its own message loop; the race window's loop resumes after it.
 void Win32Toolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {
+  const VisualStyles styles(instance_);
   ModalDialog dialog(instance_, screen_, events);
   if (!dialog.Create(design)) return;
   ModalDialog* const outer_dialog = open_dialog_;
