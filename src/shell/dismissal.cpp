@@ -17,7 +17,7 @@ ScreenPoint RaceWindowPointOnScreen(const Toolkit& toolkit, float x_twips, float
 }
 
 void EndSaver(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
-  race.Running = false;
+  StopRunning(race);
   if (startup.IsPreview()) return;
   CloseCoverWindows(toolkit);
   // The cursor may have been hidden more than once; show it until it counts.
@@ -40,7 +40,7 @@ void ApplyPointerRule(Toolkit& toolkit, RaceState& race, const StartupValues& st
 
 void PreviewClick(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
   if (!startup.IsPreview()) return;
-  race.Running = false;
+  StopRunning(race);
   // Ending the program closes the window and leaves the pane empty.
   toolkit.EndProgram();
 }
