@@ -122,8 +122,6 @@ TEST(FullScreenDesk, CoversEveryOtherMonitorOnceTheRaceWindowIsShown) {
     EXPECT_EQ(window.top, 0) << c.name;
     EXPECT_EQ(window.width, screen.width) << c.name;
     EXPECT_EQ(window.height, screen.height) << c.name;
-    // Covers carry no title the single-instance lookup could find.
-    EXPECT_EQ(desk.toolkit().FindTopLevelWindow(""), 0) << c.name;
   }
 }
 

@@ -109,6 +109,13 @@ def test_desk_race_and_cover_windows(s):
 @e2e(monitors=DESK, group="monitors", cost=20)
 def test_desk_key_ends_saver(s):
     saver, race = start_desk_saver(s, (1400, 300))
+    with s.part("single_instance"):
+        # The rule keys on the race window alone, cover windows or not.
+        other = s.saver("/s")
+        check(other.wait_end(8), "a second full-screen start beside the saver kept running")
+        check(len(s.windows(SAVER_CAPTION, children=False, visible=False)) == 1,
+              "a second race window appeared")
+        check(len(covers_of(s, race)) == 1, "a second start added a cover window")
     s.key("a")
     check_ends(s, saver, race, "a key with the pointer over the second monitor")
     check(s.cursor()["showing"], "the cursor was not restored")
