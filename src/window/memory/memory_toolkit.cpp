@@ -218,7 +218,6 @@ TwipSize MemoryToolkit::ScreenSize() const {
 
 // Windows already open are moved, as the Win32 layer reuses them.
 void MemoryToolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
-  ++cover_layouts_;
   const int before = static_cast<int>(cover_rects_.size());
   const int after = static_cast<int>(covers.size());
   covers_created_ += std::max(0, after - before);

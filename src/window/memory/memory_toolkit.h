@@ -135,7 +135,6 @@ class MemoryToolkit final : public Toolkit {
   const std::vector<PixelRect>& cover_windows() const { return cover_rects_; }
   int covers_created() const { return covers_created_; }
   int covers_destroyed() const { return covers_destroyed_; }
-  int cover_layouts() const { return cover_layouts_; }
   // Frames waited and whether the race window was shown when cover windows
   // first opened; -1 frames while none has.
   int frames_when_first_covered() const { return frames_when_first_covered_; }
@@ -233,7 +232,6 @@ class MemoryToolkit final : public Toolkit {
   std::vector<PixelRect> cover_rects_;
   int covers_created_ = 0;
   int covers_destroyed_ = 0;
-  int cover_layouts_ = 0;
   int frames_when_first_covered_ = -1;
   bool shown_when_first_covered_ = false;
 
