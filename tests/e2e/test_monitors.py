@@ -192,4 +192,8 @@ def test_desk_other_modes_cover_nothing(s):
         covers = [w for w in saver_windows(s, window) if w["class"] == COVER_CLASS]
         check(not covers, "the unprepared window opened cover windows")
         check(s.cursor()["showing"], "the unprepared window hid the cursor")
+        paint_desktop(s)
+        shot = s.screenshot("unprepared")
+        check(shot.lit_count(1100, 50, 1800, 550, limit=100) > 100000,
+              "the second monitor went dark without a cover window")
         saver.stop()
