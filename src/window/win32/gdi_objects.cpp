@@ -18,4 +18,11 @@ FontSelection::~FontSelection() {
   if (before_ != nullptr) SelectObject(dc_, before_);
 }
 
+LRESULT EraseClientArea(HWND window, HDC dc, HBRUSH brush) {
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, brush);
+  return TRUE;
+}
+
 }  // namespace korvix::win32

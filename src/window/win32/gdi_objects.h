@@ -65,4 +65,7 @@ class FontSelection {
   HGDIOBJ before_ = nullptr;
 };
 
+// WM_ERASEBKGND: fills the window's whole client area with `brush`.
+LRESULT EraseClientArea(HWND window, HDC dc, HBRUSH brush);
+
 }  // namespace korvix::win32
