@@ -220,13 +220,20 @@ def frame_figures(changes):
     gaps = [(b - a) * 1000.0 for a, b in zip(changes, changes[1:])]
     if len(gaps) < 2:
         return {"fps": None, "gap_p50_ms": None, "gap_p95_ms": None, "gap_max_ms": None,
-                "gap_min_ms": None, "doubled": None}
+                "gap_min_ms": None, "short_gaps": None, "doubled": None, "extra_frames": None}
     period = 1000.0 / REFRESH_HZ
-    return {"fps": len(gaps) / (changes[-1] - changes[0]),
+    seconds = changes[-1] - changes[0]
+    # A gap under half a refresh right after a late frame is the grid of
+    # deadlines catching up, one frame per refresh still; after an ordinary
+    # gap it is a second frame for one refresh.
+    short = [i for i, gap in enumerate(gaps) if gap < period / 2]
+    doubled = [i for i in short if i == 0 or gaps[i - 1] <= period * 1.25]
+    return {"fps": len(gaps) / seconds,
             "gap_p50_ms": percentile(gaps, 0.50), "gap_p95_ms": percentile(gaps, 0.95),
             "gap_max_ms": max(gaps), "gap_min_ms": min(gaps),
-            # two frames shown within one refresh
-            "doubled": sum(1 for gap in gaps if gap < period / 2)}
+            "short_gaps": len(short), "doubled": len(doubled),
+            # frames beyond one per refresh over the whole sample
+            "extra_frames": round(len(gaps) - seconds * 1000.0 / period)}
 
 
 def measure_run(stage, program, options):
@@ -310,7 +317,8 @@ def summarise(records):
         summary[f"frames.{key}"] = median(pick(("frames", key)))
     maxima = pick(("frames", "gap_max_ms"))
     summary["frames.gap_max_ms.worst"] = max((v for v in maxima if v is not None), default=None)
-    summary["frames.doubled.total"] = sum(v for v in pick(("frames", "doubled")) if v is not None)
+    for key in ("short_gaps", "doubled", "extra_frames"):
+        summary[f"frames.{key}.total"] = sum(v for v in pick(("frames", key)) if v is not None)
     return summary
 
 
@@ -322,7 +330,7 @@ ROWS = [
     ("cpu_all_cars.wineserver", "  of it wineserver", "cores", None),
     ("cpu_all_cars.xvfb", "  of it Xvfb", "cores", None),
     ("cpu_lights.total", "CPU, start lights", "cores", None),
-    ("cpu_late.total", "CPU, race under way (late sample)", "cores", None),
+    ("cpu_late.total", "CPU, later in the race ({late:g} s after the start)", "cores", None),
     ("peak_rss_kib", "peak resident memory", "KiB", ("ratio", 1.10)),
     ("startup_ms", "start-up to the full-screen window", "ms", ("ratio", 1.10)),
     ("key_to_exit_ms", "key to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
@@ -333,13 +341,16 @@ ROWS = [
     ("frames.gap_max_ms", "frame gap max", "ms", ("at most", 20.0)),
     ("frames.gap_max_ms.worst", "  the same, worst run", "ms", None),
     ("frames.gap_min_ms", "frame gap min", "ms", None),
-    ("frames.doubled.total", "two frames within one refresh (all runs)", "count", ("at most", 0)),
+    ("frames.short_gaps.total", "gaps under half a refresh (all runs)", "count", None),
+    ("frames.doubled.total", "  of them two frames within one refresh", "count", ("at most", 0)),
+    ("frames.extra_frames.total", "frames beyond one per refresh (all runs)", "count", ("at most", 0)),
 ]
 
 
-def rows_for(size, saver, baseline):
+def rows_for(size, saver, baseline, late):
     rows = []
     for key, label, unit, target in ROWS:
+        label = label.format(late=late)
         s, b = saver.get(key), baseline.get(key)
         ratio = s / b if s is not None and b not in (None, 0) else None
         row = {"figure": label, "key": key, "size": size, "unit": unit, "saver": s, "baseline": b,
@@ -392,7 +403,8 @@ def main():
                     record.update({"size": size_text, "pair": pair + 1})
                     by_program[name].append(record)
                     runs.append(record)
-            rows += rows_for(size_text, summarise(by_program["saver"]), summarise(by_program["baseline"]))
+            rows += rows_for(size_text, summarise(by_program["saver"]), summarise(by_program["baseline"]),
+                             options.late)
         scr = Path(options.saver).stat().st_size
         rows.append({"figure": ".scr size", "key": "scr_bytes", "size": "", "unit": "bytes", "saver": scr,
                      "baseline": (helpers / "korvix_baseline.exe").stat().st_size,
