@@ -239,7 +239,7 @@ def frame_figures(changes):
 def measure_run(stage, program, options):
     """One run: start-up, three CPU samples, frames, peak memory, key to exit."""
     process, started, mapped, ended, exit_thread = stage.start_watched(program)
-    record = {"program": program.name}
+    record = {"program": program.name, "load_average": os.getloadavg()[0]}
     if mapped is None:
         raise RuntimeError(f"{program.name}: no full-screen window appeared")
     record["startup_ms"] = (mapped - started) * 1000.0
@@ -311,7 +311,7 @@ def summarise(records):
             summary[f"{phase}.{part}"] = median(values)
             if part == "total":
                 summary[f"{phase}.total.max"] = max((v for v in values if v is not None), default=None)
-    for key in ("startup_ms", "key_to_exit_ms", "close_ms", "peak_rss_kib"):
+    for key in ("startup_ms", "key_to_exit_ms", "close_ms", "peak_rss_kib", "load_average"):
         summary[key] = median(pick((key,)))
     for key in ("fps", "gap_p50_ms", "gap_p95_ms", "gap_max_ms", "gap_min_ms"):
         summary[f"frames.{key}"] = median(pick(("frames", key)))
@@ -344,6 +344,7 @@ ROWS = [
     ("frames.short_gaps.total", "gaps under half a refresh (all runs)", "count", None),
     ("frames.doubled.total", "  of them two frames within one refresh", "count", ("at most", 0)),
     ("frames.extra_frames.total", "frames beyond one per refresh (all runs)", "count", ("at most", 0)),
+    ("load_average", "the machine's load average as the runs began", "", None),
 ]
 
 
@@ -357,7 +358,7 @@ def rows_for(size, saver, baseline, late):
                "ratio": ratio}
         if target:
             kind, limit = target
-            row["target"] = f"ratio <= {limit:.2f}" if kind == "ratio" else f"<= {limit:g}"
+            row["target"] = f"ratio <= {limit:.2f}" if kind == "ratio" else f"<= {limit:.3g}"
             value = ratio if kind == "ratio" else s
             row["met"] = value is not None and value <= limit
         rows.append(row)
