@@ -8,26 +8,11 @@
 #include "shell/saver.h"
 #include "window/x11/display_connection.h"
 #include "window/x11/launch_options.h"
+#include "window/x11/launch_target.h"
 #include "window/x11/x11_toolkit.h"
-
-namespace {
 
 using korvix::x11::LaunchAction;
 using korvix::x11::LaunchOptions;
-
-// The window to draw into must be there before anything is drawn.
-bool TargetExists(const korvix::x11::DisplayConnection& connection, const LaunchOptions& options) {
-  const bool needs_window =
-      options.placement == korvix::x11::Placement::kHostWindow ||
-      (options.saver_arguments.size() >= 2 &&
-       (options.saver_arguments[1] == 'p' || options.saver_arguments[1] == 'P'));
-  if (!needs_window || connection.Exists(options.window_id)) return true;
-  std::fprintf(stderr, "korvix: there is no window 0x%lx (%lu) on the display\n", options.window_id,
-               options.window_id);
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const LaunchOptions options = korvix::x11::ParseLaunchOptions(
@@ -53,7 +38,11 @@ int main(int argc, char** argv) {
                      : options.display_name.c_str());
     return 1;
   }
-  if (!TargetExists(*connection, options)) return 1;
+  const std::string missing = korvix::x11::MissingTargetError(*connection, options);
+  if (!missing.empty()) {
+    std::fprintf(stderr, "korvix: %s\n", missing.c_str());
+    return 1;
+  }
   korvix::x11::X11Toolkit toolkit(*connection, options);
   korvix::Saver saver(toolkit);
   saver.Run();

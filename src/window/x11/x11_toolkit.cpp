@@ -81,8 +81,9 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
 
 // Nothing but events from here on; the program ends from a handler.
 void X11Toolkit::RunEventLoop() {
-  while (screen_ != nullptr && screen_->window() != None) {
+  for (;;) {
     ProcessEvents();
+    if (screen_ == nullptr || screen_->window() == None) return;
     WaitForInput();
   }
 }
