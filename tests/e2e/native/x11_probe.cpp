@@ -1,12 +1,14 @@
 // Reads the X server's windows for the native end-to-end tests and prints
 // one JSON line: every window under the root with its name, class, place,
 // state and, for a list, its rows. "grab" tells whether another client
-// holds the keyboard.
+// holds the keyboard; "close ID" asks window ID to close, as a window
+// manager's close box does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -131,7 +133,20 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   const Window root = DefaultRootWindow(display);
-  if (argc > 1 && std::strcmp(argv[1], "grab") == 0) {
+  if (argc > 2 && std::strcmp(argv[1], "close") == 0) {
+    // What a window manager sends for the close box.
+    const Window window = std::strtoul(argv[2], nullptr, 0);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    message.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &message);
+    XSync(display, False);
+    std::printf("{\"sent\":%s}\n", sent != 0 ? "true" : "false");
+  } else if (argc > 1 && std::strcmp(argv[1], "grab") == 0) {
     const int status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
     std::printf("{\"keyboard_taken\":%s}\n", status == AlreadyGrabbed ? "true" : "false");
