@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   // A dark grey background, so what the saver draws is told from it.
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width,
-                                            height, 0, 0, 0x202020);
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0x202020);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);

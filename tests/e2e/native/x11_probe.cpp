@@ -44,8 +44,8 @@ std::string Utf8Property(Display* display, Window window, const char* name, bool
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
   std::string value;
-  if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, utf8, &type, &format,
-                         &count, &remaining, &data) == Success &&
+  if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, utf8, &type, &format, &count,
+                         &remaining, &data) == Success &&
       type == utf8) {
     *found = true;
     value.assign(reinterpret_cast<const char*>(data), count);
@@ -93,17 +93,16 @@ std::string WindowJson(Display* display, Window window, Window root) {
     if (hint.res_name != nullptr) XFree(hint.res_name);
     if (hint.res_class != nullptr) XFree(hint.res_class);
   }
-  std::string out = "{\"id\":" + std::to_string(window) +
-                    ",\"name\":" + JsonString(Name(display, window)) +
-                    ",\"class\":" + JsonString(class_name) + ",\"pos\":[" +
-                    std::to_string(attributes.x) + "," + std::to_string(attributes.y) + "," +
-                    std::to_string(attributes.x + attributes.width) + "," +
-                    std::to_string(attributes.y + attributes.height) + "],\"screen_pos\":[" +
-                    std::to_string(x) + "," + std::to_string(y) + "],\"mapped\":" +
-                    (attributes.map_state != IsUnmapped ? "true" : "false") + ",\"viewable\":" +
-                    (attributes.map_state == IsViewable ? "true" : "false") +
-                    ",\"override_redirect\":" + (attributes.override_redirect ? "true" : "false") +
-                    ",\"rows\":" + RowsJson(display, window) + ",\"children\":[";
+  std::string out =
+      "{\"id\":" + std::to_string(window) + ",\"name\":" + JsonString(Name(display, window)) +
+      ",\"class\":" + JsonString(class_name) + ",\"pos\":[" + std::to_string(attributes.x) + "," +
+      std::to_string(attributes.y) + "," + std::to_string(attributes.x + attributes.width) + "," +
+      std::to_string(attributes.y + attributes.height) + "],\"screen_pos\":[" + std::to_string(x) +
+      "," + std::to_string(y) +
+      "],\"mapped\":" + (attributes.map_state != IsUnmapped ? "true" : "false") +
+      ",\"viewable\":" + (attributes.map_state == IsViewable ? "true" : "false") +
+      ",\"override_redirect\":" + (attributes.override_redirect ? "true" : "false") +
+      ",\"rows\":" + RowsJson(display, window) + ",\"children\":[";
   Window root_return = None;
   Window parent = None;
   Window* children = nullptr;
@@ -147,7 +146,8 @@ int main(int argc, char** argv) {
     XSync(display, False);
     std::printf("{\"sent\":%s}\n", sent != 0 ? "true" : "false");
   } else if (argc > 1 && std::strcmp(argv[1], "grab") == 0) {
-    const int status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int status =
+        XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
     std::printf("{\"keyboard_taken\":%s}\n", status == AlreadyGrabbed ? "true" : "false");
   } else {
