@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "window/race_window.h"
 #include "window/x11/display_connection.h"
 #include "window/x11/fonts.h"
 #include "window/x11/launch_options.h"
@@ -180,7 +179,7 @@ std::uint32_t Rgb(const XImage& image, int x, int y, const PixelFormat& format) 
 }
 
 TEST(Sprites, EveryPictureIsCompiledIn) {
-  for (int sprite = 0; sprite < kCarSpriteCount; ++sprite) {
+  for (int sprite = 0; sprite < 11; ++sprite) {
     const RgbImage car = EmbeddedPicture(PictureSource::kCar, sprite);
     EXPECT_EQ(car.width, 45) << "car " << sprite;
     EXPECT_EQ(car.height, 100) << "car " << sprite;
@@ -188,7 +187,7 @@ TEST(Sprites, EveryPictureIsCompiledIn) {
   const RgbImage light = EmbeddedPicture(PictureSource::kStartLight, 0);
   EXPECT_EQ(light.width, 40);
   EXPECT_EQ(light.height, 40);
-  EXPECT_TRUE(EmbeddedPicture(PictureSource::kCar, kCarSpriteCount).pixels.empty());
+  EXPECT_TRUE(EmbeddedPicture(PictureSource::kCar, 11).pixels.empty());
   EXPECT_TRUE(DecodeBitmap({}).pixels.empty());
 }
 
@@ -237,6 +236,8 @@ class InRaceWindow final : public RaceWindowEvents {
   void OnClick() override {}
   void OnListClick() override {}
   void OnDestroyed() override { destroyed = true; }
+  void OnCoverMouseMove(std::int32_t, std::int32_t) override {}
+  void OnDisplayChange() override {}
   bool destroyed = false;
 
  private:
@@ -245,7 +246,20 @@ class InRaceWindow final : public RaceWindowEvents {
   std::function<void()> body_;
 };
 
-TEST_F(OnServer, CarBlitLandsWhereAskedAndStopsAtThePicture) {
+// A black window with one hidden picture box holding car sprite 5.
+WindowDesign OnePictureWindow() {
+  WindowDesign design;
+  design.caption = "blit test";
+  design.client = {0, 0, 400 * 15.0f, 300 * 15.0f};
+  ControlDesign picture = MakeControl(1, ControlKind::kPicture, {1440, 225, 540, 1200});
+  picture.visible = false;
+  picture.picture = PictureSource::kCar;
+  picture.sprite = 5;
+  design.controls.push_back(picture);
+  return design;
+}
+
+TEST_F(OnServer, CarBlitLandsWhereAsked) {
   const PixelFormat format = DefaultFormat(*connection_);
   X11Toolkit toolkit(*connection_, ParseLaunchOptions({"/s"}, nullptr));
   const RgbImage car = EmbeddedPicture(PictureSource::kCar, 5);
@@ -253,12 +267,15 @@ TEST_F(OnServer, CarBlitLandsWhereAskedAndStopsAtThePicture) {
   constexpr int kY = 150;
   XImage* image = nullptr;
   InRaceWindow events(toolkit, *connection_, [&] {
-    BlitCar(toolkit, 5, kX, kY);
+    const PixelSize size = toolkit.PicturePixelSize(1);
+    EXPECT_EQ(size.width, car.width);
+    EXPECT_EQ(size.height, car.height);
+    toolkit.BitBlt(toolkit.Surface(), kX, kY, size.width, size.height, toolkit.PictureSurface(1));
     XSync(display(), False);
     image = XGetImage(display(), static_cast<Window>(toolkit.Handle()), kX - 10, kY - 10,
                       car.width + 20, car.height + 20, AllPlanes, ZPixmap);
   });
-  toolkit.RunStartupWindow(RaceWindowDesign(), events);
+  toolkit.RunStartupWindow(OnePictureWindow(), events);
   EXPECT_TRUE(events.destroyed);
   ASSERT_NE(image, nullptr);
   int wrong = 0;

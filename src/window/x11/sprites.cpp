@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "korvix_sprites.h"
+#include "window/x11/korvix_sprites.h"
 
 namespace korvix::x11 {
 namespace {

@@ -66,13 +66,6 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   blit_gc_ = XCreateGC(display, screen_->window(), 0, nullptr);
   XSetGraphicsExposures(display, blit_gc_, False);
   blank_cursor_ = CreateBlankCursor(display, screen_->window());
-  for (const ControlDesign& control : design.controls) {
-    const PictureBox* picture = screen_->Picture(control.id);
-    if (picture != nullptr) {
-      picture_sizes_[static_cast<SurfaceHandle>(picture->pixmap)] = {0, 0, picture->width,
-                                                                     picture->height};
-    }
-  }
   caption_ = design.caption;
   events.OnLoad();
   if (screen_->window() != None) XMapWindow(display, screen_->window());
@@ -195,6 +188,17 @@ TwipSize X11Toolkit::ScreenSize() const {
   return {DisplayWidth(display, connection_.screen()) * kTwipsPerPixel,
           DisplayHeight(display, connection_.screen()) * kTwipsPerPixel};
 }
+
+// One screen, the X screen: a desk of several monitors is one wide screen
+// here, the race laid out over all of it, so no cover is ever asked for.
+std::vector<MonitorArea> X11Toolkit::Monitors() const {
+  const TwipSize size = ScreenSize();
+  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
+                       static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
+                      true}};
+}
+
+void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>&) {}
 
 // Its own loop until it closes; the race window's loop resumes after it.
 void X11Toolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {

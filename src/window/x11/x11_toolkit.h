@@ -6,11 +6,11 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window/toolkit.h"
 #include "window/x11/dialog_window.h"
@@ -40,12 +40,13 @@ class X11Toolkit final : public Toolkit {
   float NextRandom() override;
   TwipScale ScreenTwipScale() const override;
   TwipSize ScreenSize() const override;
+  std::vector<MonitorArea> Monitors() const override;
+  void SetCoverWindows(const std::vector<PixelRect>& covers) override;
   void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
   void UnloadDialog() override;
 
   // The race window, its controls and the system calls (x11_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
-  const std::string& Caption() const override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
   void SetWindowVisible(bool visible) override;
@@ -54,19 +55,15 @@ class X11Toolkit final : public Toolkit {
   SurfaceHandle Surface() const override;
   void Repaint() override;
   void SetText(ControlId control, std::string_view text) override;
-  std::string Text(ControlId control) const override;
   void SetFontSize(ControlId control, float points) override;
   void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  TwipRect ControlPlacement(ControlId control) const override;
   void SetControlVisible(ControlId control, bool visible) override;
-  bool ControlVisible(ControlId control) const override;
   void ListClear(ControlId list) override;
   void ListAppend(ControlId list, std::string_view row) override;
   void ListInsert(ControlId list, int index, std::string_view row) override;
   void ListRemove(ControlId list, int index) override;
-  int ListCount(ControlId list) const override;
   SurfaceHandle PictureSurface(ControlId picture) const override;
-  HiMetricSize PictureSize(ControlId picture) const override;
+  PixelSize PicturePixelSize(ControlId picture) const override;
   WindowHandle FindTopLevelWindow(std::string_view title) const override;
   bool IsWindow(WindowHandle window) const override;
   int ShowCursor(bool show) override;
@@ -109,8 +106,6 @@ class X11Toolkit final : public Toolkit {
   int cursor_count_ = 0;
   bool grabbed_ = false;
   std::mt19937 random_;
-  // Each picture's pixmap and its pixel size, to clamp blits by.
-  std::map<SurfaceHandle, PixelBox> picture_sizes_;
   std::string caption_;
 };
 

@@ -8,14 +8,7 @@
 namespace korvix::x11 {
 namespace {
 
-constexpr double kHiMetricPerInch = 2540.0;
-constexpr double kDotsPerInch = 96.0;
-
 Window ToWindow(WindowHandle handle) { return static_cast<Window>(handle); }
-
-std::int32_t HiMetric(int pixels) {
-  return static_cast<std::int32_t>(std::lround(pixels * kHiMetricPerInch / kDotsPerInch));
-}
 
 }  // namespace
 
@@ -30,8 +23,6 @@ void X11Toolkit::SetCaption(std::string_view caption) {
   caption_ = caption;
   if (screen_ != nullptr) connection_.SetName(screen_->window(), caption);
 }
-
-const std::string& X11Toolkit::Caption() const { return caption_; }
 
 // In the host's or the pane's coordinates once the window lives there.
 void X11Toolkit::SetPlacement(const TwipRect& place) {
@@ -75,11 +66,6 @@ void X11Toolkit::SetText(ControlId control, std::string_view text) {
   if (TextWindow* window = TextControl(control)) window->SetText(text);
 }
 
-std::string X11Toolkit::Text(ControlId control) const {
-  const TextWindow* window = TextControl(control);
-  return window != nullptr ? window->text() : std::string();
-}
-
 void X11Toolkit::SetFontSize(ControlId control, float points) {
   if (screen_ != nullptr) screen_->SetFontSize(control, points);
 }
@@ -88,16 +74,8 @@ void X11Toolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
   if (screen_ != nullptr) screen_->SetControlPlace(control, ToPixels(place));
 }
 
-TwipRect X11Toolkit::ControlPlacement(ControlId control) const {
-  return screen_ != nullptr ? ToTwips(screen_->ControlPlace(control)) : TwipRect{};
-}
-
 void X11Toolkit::SetControlVisible(ControlId control, bool visible) {
   if (screen_ != nullptr) screen_->SetControlVisible(control, visible);
-}
-
-bool X11Toolkit::ControlVisible(ControlId control) const {
-  return screen_ != nullptr && screen_->ControlVisible(control);
 }
 
 void X11Toolkit::ListClear(ControlId list) {
@@ -116,21 +94,15 @@ void X11Toolkit::ListRemove(ControlId list, int index) {
   if (TextWindow* window = TextControl(list)) window->RemoveRow(index);
 }
 
-int X11Toolkit::ListCount(ControlId list) const {
-  const TextWindow* window = TextControl(list);
-  return window != nullptr ? static_cast<int>(window->rows().size()) : 0;
-}
-
 // A pixmap on the server, filled once at start.
 SurfaceHandle X11Toolkit::PictureSurface(ControlId picture) const {
   const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
   return box != nullptr ? static_cast<SurfaceHandle>(box->pixmap) : 0;
 }
 
-HiMetricSize X11Toolkit::PictureSize(ControlId picture) const {
+PixelSize X11Toolkit::PicturePixelSize(ControlId picture) const {
   const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
-  return box != nullptr ? HiMetricSize{HiMetric(box->width), HiMetric(box->height)}
-                        : HiMetricSize{};
+  return box != nullptr ? PixelSize{box->width, box->height} : PixelSize{};
 }
 
 // Top-level windows are the root's children; each is asked for its name.
@@ -208,15 +180,8 @@ void X11Toolkit::BringWindowToTop(WindowHandle window) {
   if (window != 0) XRaiseWindow(connection_.display(), ToWindow(window));
 }
 
-// A car's copy asks for its HiMetric size, far beyond the sprite: the copy
-// is clamped to the picture's own pixels.
 void X11Toolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
                         std::int32_t width, std::int32_t height, SurfaceHandle source) {
-  const auto picture = picture_sizes_.find(source);
-  if (picture != picture_sizes_.end()) {
-    width = std::min(width, picture->second.width);
-    height = std::min(height, picture->second.height);
-  }
   if (width <= 0 || height <= 0 || destination == 0 || source == 0 || blit_gc_ == nullptr) return;
   XCopyArea(connection_.display(), static_cast<Drawable>(source),
             static_cast<Drawable>(destination), blit_gc_, 0, 0, static_cast<unsigned>(width),
