@@ -1,8 +1,9 @@
 // The one interface between the saver and its platform: the window toolkit
-// and the handful of system calls the saver makes. Two implementations exist,
-// chosen explicitly by whoever constructs the saver: the Win32 layer that
-// ships (window/win32) and the in-memory toolkit the tests drive
-// (window/memory). No platform header may be included here.
+// and the handful of system calls the saver makes. Three implementations
+// exist, chosen explicitly by whoever constructs the saver: the Win32 layer
+// that ships (window/win32), the native X11 layer (window/x11) and the
+// in-memory toolkit the tests drive (window/memory). No platform header may
+// be included here.
 #pragma once
 
 #include <cstdint>
