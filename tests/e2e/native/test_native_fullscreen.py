@@ -2,6 +2,7 @@
 displays at the start, the single-instance rule, and the command line's
 answers that run nothing."""
 
+import subprocess
 import time
 
 from harness_native import (SAVER_CAPTION, check, children_by_class, displays_of, e2e, near, px, size_of)
@@ -74,16 +75,47 @@ def test_native_second_start_beside_fullscreen_ends(s):
 
 @e2e(cost=4)
 def test_native_command_line_answers(s):
-    result = s.worker.run([str(s.worker.program), "--help"], stdout=__import__("subprocess").PIPE)
+    result = s.worker.run([str(s.worker.program), "--help"], stdout=subprocess.PIPE)
     usage = result.stdout.decode()
     check(result.returncode == 0 and "-window-id" in usage and "/p" in usage, f"--help printed {usage!r}")
-    result = s.worker.run([str(s.worker.program), "--version"], stdout=__import__("subprocess").PIPE)
+    result = s.worker.run([str(s.worker.program), "--version"], stdout=subprocess.PIPE)
     version = result.stdout.decode().strip()
     check(result.returncode == 0 and version.startswith("korvix ") and version[7:8].isdigit(),
           f"--version printed {version!r}")
     for args in (["/x"], ["-window-id"], ["-window-id", "pane"], ["--frobnicate"]):
-        result = s.worker.run([str(s.worker.program), *args], stderr=__import__("subprocess").PIPE, timeout=10)
+        result = s.worker.run([str(s.worker.program), *args], stderr=subprocess.PIPE, timeout=10)
         message = result.stderr.decode()
         check(result.returncode != 0, f"{args} exited with status 0")
         check("korvix:" in message and "--help" in message, f"{args} printed {message!r}")
     check(not s.top_windows(SAVER_CAPTION, mapped=False), "a bad argument opened a window")
+
+
+@e2e(cost=6)
+def test_native_expose_redraws_texts_and_leaves_the_race(s):
+    """A window over the tower and the first start light, taken away again:
+    the tower's text comes back; the light, drawn only in its own second,
+    does not, since the race's drawing is not kept."""
+    s.xdotool("mousemove", "3", "3")
+    saver = s.saver()
+    s.require_top_window(SAVER_CAPTION)
+    started = time.monotonic()
+
+    def sleep_until(at):
+        time.sleep(max(0.0, started + at - time.monotonic()))
+
+    sleep_until(1.6)
+    lit = s.screenshot("first_light")
+    check(lit.lit_count(829, 60, 849, 80) >= 300, "the first start light is not lit after 1.6 s")
+    check(lit.lit_count(20, 60, 240, 345) >= 1500, "the tower shows no text")
+    cover = s.host(0, 40, 900, 320)
+    sleep_until(2.3)
+    covered = s.screenshot("covered")
+    check(covered.lit_count(20, 60, 240, 345) < 100, "the covering window does not cover the tower")
+    s.destroy_host(cover)
+    sleep_until(2.8)
+    after = s.screenshot("uncovered")
+    tower = after.lit_count(20, 60, 240, 345)
+    check(tower >= 1500, f"the tower's text did not come back after the expose ({tower} lit pixels)")
+    first_light = after.lit_count(829, 60, 849, 80)
+    check(first_light == 0, f"the first start light was drawn again after the expose ({first_light} lit pixels)")
+    check(saver.running(), "the saver ended")
