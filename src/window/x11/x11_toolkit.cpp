@@ -56,7 +56,9 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   RaceScreenSetup setup;
   setup.parent = options_.hosted() ? host_ : connection_.root();
   setup.format = format_;
-  setup.override_redirect = !options_.hosted();
+  // On the root window the race is the desktop's background: no window
+  // manager may frame it (see ShowWindow).
+  setup.override_redirect = options_.placement != Placement::kHostWindow;
   setup.takes_input = !options_.hosted();
   screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, events);
   screen_->Create(design, setup);

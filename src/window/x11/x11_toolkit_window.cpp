@@ -42,9 +42,15 @@ void X11Toolkit::SetWindowVisible(bool visible) {
   }
 }
 
+// Drawn on the root window, the race stays below every other window.
 void X11Toolkit::ShowWindow() {
   if (screen_ == nullptr) return;
-  XMapRaised(connection_.display(), screen_->window());
+  if (options_.placement == Placement::kRootWindow) {
+    XMapWindow(connection_.display(), screen_->window());
+    XLowerWindow(connection_.display(), screen_->window());
+  } else {
+    XMapRaised(connection_.display(), screen_->window());
+  }
   screen_->DrawChangedTexts();
   XFlush(connection_.display());
 }

@@ -145,14 +145,19 @@ def test_native_missing_window_ends_with_message(s):
 @e2e(cost=6)
 def test_native_root_window(s):
     width, height = s.screen
+    # A window that is there first stays above: the race is the background.
+    other = s.host(200, 200, 100, 100)
     saver = s.saver("-root")
     deadline = time.monotonic() + 5
     races = []
     while not races and time.monotonic() < deadline:
-        races = [w for w in s.top_windows(SAVER_CAPTION) if not w["override_redirect"]]
+        races = s.top_windows(SAVER_CAPTION)
         time.sleep(0.05)
     check(races, "no race window on the root window")
     check(races[0]["pos"] == [0, 0, width, height], f"the race window is at {races[0]['pos']}")
+    stack = [w["id"] for w in s.root()["children"] if w["viewable"]]
+    check(stack.index(races[0]["id"]) < stack.index(other.window), "the race window is above another window")
+    s.destroy_host(other)
     check(not s.keyboard_taken(), "-root took the keyboard; the host owns the input")
     s.xdotool("mousemove", "100", "100")
     s.xdotool("mousemove", "300", "400")
