@@ -125,7 +125,10 @@ FontDesign Face(const char* face, float points, bool fixed_pitch) {
 }
 
 TEST(FontChoice, DesignFacesFallBackToIpaGothic) {
-  // The test machine has the IPA fonts and not the Windows faces.
+  // setup-deps installs the IPA fonts; the Windows faces come only with Windows.
+  if (ChooseFamily(Face(kFixedFace, 9, true)) == kFixedFace) {
+    GTEST_SKIP() << "this machine has the design faces themselves";
+  }
   EXPECT_EQ(ChooseFamily(Face(kFixedFace, 9, true)), "IPAGothic");
   EXPECT_EQ(ChooseFamily(Face(kProportionalFace, 12, false)), "IPAPGothic");
   EXPECT_EQ(ChooseFamily(Face("", 9, false)), "IPAPGothic");
