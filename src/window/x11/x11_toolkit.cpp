@@ -119,6 +119,10 @@ void X11Toolkit::Dispatch(const XEvent& event) {
   if (screen_ == nullptr) return;
   const Window race_window = screen_->window();
   if (event.type == MapNotify && event.xmap.window == race_window) OnRaceWindowMapped();
+  if (event.type == ConfigureNotify && event.xconfigure.window == host_ && host_ != None) {
+    OnHostResized(event.xconfigure.width, event.xconfigure.height);
+    return;
+  }
   if (event.type == DestroyNotify &&
       (event.xdestroywindow.window == race_window || event.xdestroywindow.window == host_ ||
        event.xdestroywindow.window == pane_)) {
@@ -140,6 +144,15 @@ void X11Toolkit::OnRaceWindowMapped() {
   XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, blank_cursor_, CurrentTime);
   grabbed_ = true;
+}
+
+// The host owns its window's size (the saver daemon follows the monitors):
+// the race goes on at the new size, as after a display change.
+void X11Toolkit::OnHostResized(int width, int height) {
+  if (width == host_size_.width && height == host_size_.height) return;
+  host_size_.width = width;
+  host_size_.height = height;
+  if (events_ != nullptr) events_->OnDisplayChange();
 }
 
 // The host's window, or the pane, took ours with it.

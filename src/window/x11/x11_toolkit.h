@@ -84,6 +84,7 @@ class X11Toolkit final : public Toolkit {
   void Dispatch(const XEvent& event);
   void OnRaceWindowMapped();
   void OnWindowGone(Window window);
+  void OnHostResized(int width, int height);
   void EndOnSignal();
   void ApplyCursor();
   TextWindow* TextControl(ControlId control) const;

@@ -168,3 +168,20 @@ def test_native_root_window(s):
     check(children_by_class(races[0], "KorvixList"), "no tower in the race window")
     saver.popen.send_signal(signal.SIGTERM)
     check(saver.wait_end(1), "SIGTERM did not end the saver on the root window")
+
+
+@e2e(cost=6)
+def test_native_follows_host_window_size(s):
+    host, saver, _ = start_hosted(s)
+    race_child(s, host)
+    host.popen.stdin.write(b"resize 400 300\n")
+    host.popen.stdin.flush()
+    check("resized" in host.popen.stdout.readline().decode(), "the test host did not resize its window")
+    deadline = time.monotonic() + 3
+    child = race_child(s, host)
+    while child["pos"] != [0, 0, 400, 300] and time.monotonic() < deadline:
+        time.sleep(0.1)
+        child = race_child(s, host)
+    check(child["pos"] == [0, 0, 400, 300], f"after the host's resize to 400x300 the race window is at "
+                                             f"{child['pos']}")
+    check(saver.running(), "the saver ended on the host's resize")

@@ -1,6 +1,7 @@
 // Stands in for a program that hosts a screen saver in a window of its
 // own: opens a window of the given size, prints its id as JSON, then obeys
-// lines on stdin ("destroy" takes the window away; the end of input ends).
+// lines on stdin ("resize W H" resizes the window, "destroy" takes it away;
+// the end of input ends).
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {
+    int new_width = 0;
+    int new_height = 0;
+    if (std::sscanf(line.c_str(), "resize %d %d", &new_width, &new_height) == 2) {
+      XResizeWindow(display, window, new_width, new_height);
+      XSync(display, False);
+      std::puts("{\"event\":\"resized\"}");
+      std::fflush(stdout);
+    }
     if (line == "destroy") {
       XDestroyWindow(display, window);
       XSync(display, False);
