@@ -9,11 +9,9 @@ from __future__ import annotations
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
@@ -162,20 +160,3 @@ def displays_of(window):
     check(len(labels) == 2 and len(lists) == 1,
           f"the race window holds {[c['class'] for c in window['children']]}, expected 2 labels and a list")
     return labels[0]["name"], labels[1]["name"], lists[0]["rows"] or []
-
-
-def wait_end(process, timeout):
-    return process.wait_end(timeout)
-
-
-def send_signal(process, number):
-    os.kill(process.popen.pid, number)
-
-
-def lingering(pattern):
-    """Processes whose command line contains `pattern` (for leak checks)."""
-    result = subprocess.run(["pgrep", "-f", pattern], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    return [int(p) for p in result.stdout.split()]
-
-
-__all__ = [name for name in dir() if not name.startswith("_")] + ["signal", "threading"]

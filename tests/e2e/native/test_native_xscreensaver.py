@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import time
+from pathlib import Path
 
 from harness_native import SAVER_CAPTION, check, displays_of, e2e
 
@@ -45,8 +46,18 @@ def command(s, prefix, home, *args):
 
 
 def running(program):
-    result = subprocess.run(["pgrep", "-f", str(program)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    return [int(p) for p in result.stdout.split()]
+    """Processes running `program`, by their command lines."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command_line = (entry / "cmdline").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if command_line and command_line[0] == str(program).encode():
+            found.append(int(entry.name))
+    return found
 
 
 def red(image, x, y):
