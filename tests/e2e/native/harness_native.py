@@ -145,6 +145,9 @@ class NativeSession(Session):
         check(window is not None, f"no mapped top-level window named {name!r} within {timeout} s")
         return window
 
+    def cursor_pixels(self):
+        return self.probe_native("cursor")["cursor_pixels"]
+
     def keyboard_taken(self):
         return self.probe_native("grab")["keyboard_taken"]
 

@@ -24,6 +24,7 @@ def check_ends(s, saver, what, timeout=3):
     check(saver.popen.returncode == 0, f"the saver ended on {what} with status {saver.popen.returncode}")
     check(not s.top_windows(SAVER_CAPTION, mapped=False), f"a saver window is left after {what}")
     check(not s.keyboard_taken(), f"the keyboard is still taken after {what}")
+    check(s.cursor_pixels() > 0, f"the pointer is still hidden after {what}")
 
 
 @e2e(cost=4)

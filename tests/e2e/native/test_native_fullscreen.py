@@ -48,6 +48,7 @@ def check_fullscreen(s, *args):
     check([r[:3] for r in rows] == [f"{i:02d}-" for i in range(1, 23)], f"tower rows {rows}")
     check(len(set(r[3:] for r in rows)) == 22, "two grid rows name the same car")
     check(s.keyboard_taken(), "the full-screen saver does not hold the keyboard")
+    check(s.cursor_pixels() == 0, "the pointer shows over the full-screen saver")
     check(saver.running(), "the saver ended by itself")
     return saver
 

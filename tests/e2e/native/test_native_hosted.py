@@ -159,6 +159,7 @@ def test_native_root_window(s):
     check(stack.index(races[0]["id"]) < stack.index(other.window), "the race window is above another window")
     s.destroy_host(other)
     check(not s.keyboard_taken(), "-root took the keyboard; the host owns the input")
+    check(s.cursor_pixels() > 0, "-root hid the pointer; the host owns it")
     s.xdotool("mousemove", "100", "100")
     s.xdotool("mousemove", "300", "400")
     s.xdotool("click", "1")

@@ -2,10 +2,11 @@
 // one JSON line: every window under the root with its name, class, place,
 // state and, for a list, its rows. "grab" tells whether another client
 // holds the keyboard; "close ID" asks window ID to close, as a window
-// manager's close box does.
+// manager's close box does; "cursor" counts the pixels of the cursor shown.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,16 @@ int main(int argc, char** argv) {
     const Status sent = XSendEvent(display, window, False, NoEventMask, &message);
     XSync(display, False);
     std::printf("{\"sent\":%s}\n", sent != 0 ? "true" : "false");
+  } else if (argc > 1 && std::strcmp(argv[1], "cursor") == 0) {
+    // The cursor as the server shows it now; a hidden one has no pixel.
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    int shown = 0;
+    if (cursor != nullptr) {
+      for (int i = 0; i < cursor->width * cursor->height; ++i)
+        shown += (cursor->pixels[i] >> 24) != 0;
+    }
+    std::printf("{\"cursor_pixels\":%d}\n", shown);
+    if (cursor != nullptr) XFree(cursor);
   } else if (argc > 1 && std::strcmp(argv[1], "grab") == 0) {
     const int status =
         XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
