@@ -301,5 +301,24 @@ TEST_F(OnServer, CarBlitLandsWhereAsked) {
   XDestroyImage(image);
 }
 
+// A host's window that goes between the launch's check and the toolkit's
+// start would never report its end: the program must end there, not run
+// on unseen.
+TEST_F(OnServer, HostWindowGoneBeforeTheStartEndsTheProgram) {
+  const Window gone = NewWindow();
+  XDestroyWindow(display(), gone);
+  XSync(display(), False);
+  const LaunchOptions options = ParseLaunchOptions({"-window-id", std::to_string(gone)}, nullptr);
+  EXPECT_EXIT(
+      {
+        // The child's own connection: the fixture's stays the parent's.
+        const auto own = DisplayConnection::Open();
+        X11Toolkit toolkit(*own, options);
+        InRaceWindow events(toolkit, *own, [] {});
+        toolkit.RunStartupWindow(OnePictureWindow(), events);
+      },
+      ::testing::ExitedWithCode(1), "window 0x[0-9a-f]+ to draw into is gone");
+}
+
 }  // namespace
 }  // namespace korvix::x11

@@ -63,8 +63,10 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, events);
   screen_->Create(design, setup);
   // Told when the host goes: our window goes with it.
-  if (options_.placement == Placement::kHostWindow)
+  if (options_.placement == Placement::kHostWindow) {
     XSelectInput(display, host_, StructureNotifyMask);
+    EndIfGone(host_);
+  }
   blit_gc_ = XCreateGC(display, screen_->window(), 0, nullptr);
   XSetGraphicsExposures(display, blit_gc_, False);
   blank_cursor_ = CreateBlankCursor(display, screen_->window());
@@ -95,7 +97,16 @@ void X11Toolkit::EndProgram() {
   std::fflush(stdout);
   std::fflush(stderr);
   XCloseDisplay(connection_.display());
-  std::_Exit(0);
+  std::_Exit(exit_status_);
+}
+
+// A window that went between the check at launch and our asking to hear of
+// its end would never tell us: the saver would run on, unseen.
+void X11Toolkit::EndIfGone(Window window) {
+  if (connection_.Exists(window)) return;
+  std::fprintf(stderr, "korvix: the window 0x%lx to draw into is gone\n", window);
+  exit_status_ = 1;
+  EndProgram();
 }
 
 void X11Toolkit::EndOnSignal() {

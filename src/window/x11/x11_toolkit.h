@@ -85,6 +85,7 @@ class X11Toolkit final : public Toolkit {
   void OnRaceWindowMapped();
   void OnWindowGone(Window window);
   void OnHostResized(int width, int height);
+  void EndIfGone(Window window);
   void EndOnSignal();
   void ApplyCursor();
   TextWindow* TextControl(ControlId control) const;
@@ -106,6 +107,7 @@ class X11Toolkit final : public Toolkit {
   Cursor blank_cursor_ = None;
   int cursor_count_ = 0;
   bool grabbed_ = false;
+  int exit_status_ = 0;
   std::mt19937 random_;
   std::string caption_;
 };

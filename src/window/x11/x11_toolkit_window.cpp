@@ -176,6 +176,7 @@ void X11Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
   if (screen_ != nullptr && ToWindow(child) == screen_->window()) {
     pane_ = ToWindow(parent);
     XSelectInput(display, pane_, StructureNotifyMask);
+    EndIfGone(pane_);
     PixelBox place = screen_->place();
     place.x = place.y = 0;
     screen_->MoveResize(place);
