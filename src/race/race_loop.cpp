@@ -125,7 +125,9 @@ void RaceFrame(Toolkit& toolkit, RaceState& race) {
 // instance has taken over.
 void WatchPreview(Toolkit& toolkit, const StartupValues& startup) {
   if (!toolkit.IsWindow(startup.PreviewParent)) toolkit.EndProgram();
-  if (toolkit.FindTopLevelWindow(kSaverCaption) != 0) toolkit.EndProgram();
+  if (toolkit.FindTopLevelWindow(kSaverCaption) != 0 || toolkit.FullScreenMarkHeld()) {
+    toolkit.EndProgram();
+  }
 }
 
 void ShowPreviewCard(Toolkit& toolkit) {

@@ -32,6 +32,7 @@ class Saver final : public RaceWindowEvents {
   void OnClick() override;
   void OnListClick() override;
   void OnDestroyed() override;
+  void OnWatchTimer() override;
 
  private:
   void StartFullScreen();

@@ -89,6 +89,11 @@ void MemoryToolkit::PostWindowDestroyed() {
   queue_.push_back([](RaceWindowEvents& e) { e.OnDestroyed(); });
 }
 
+void MemoryToolkit::PostWatchTimer() {
+  if (watch_interval_ms_ == 0) return;
+  queue_.push_back([](RaceWindowEvents& e) { e.OnWatchTimer(); });
+}
+
 void MemoryToolkit::DispatchPending() {
   UntilEnded([this] { ProcessEvents(); });
 }
@@ -98,7 +103,14 @@ void MemoryToolkit::ScriptRandom(std::vector<float> values) {
 }
 
 void MemoryToolkit::AddTopLevelWindow(WindowHandle handle, std::string title, PixelRect rect) {
-  windows_[handle] = TopLevelWindow{std::move(title), rect};
+  WindowFacts facts;
+  facts.exists = true;
+  facts.visible = true;
+  windows_[handle] = TopLevelWindow{std::move(title), rect, facts};
+}
+
+void MemoryToolkit::SetWindowFacts(WindowHandle handle, WindowFacts facts) {
+  windows_.at(handle).facts = facts;
 }
 
 void MemoryToolkit::RemoveWindow(WindowHandle handle) { windows_.erase(handle); }
@@ -330,8 +342,28 @@ void MemoryToolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
   if (found != windows_.end()) rect = found->second.rect;
 }
 
-void MemoryToolkit::SetParent(WindowHandle child, WindowHandle parent) {
-  if (child == kRaceWindow && IsWindow(parent)) window_parent_ = parent;
+bool MemoryToolkit::SetParent(WindowHandle child, WindowHandle parent) {
+  if (refuse_set_parent_ || child != kRaceWindow || !IsWindow(parent)) return false;
+  window_parent_ = parent;
+  return true;
+}
+
+WindowFacts MemoryToolkit::DescribeWindow(WindowHandle window) const {
+  if (window == kRaceWindow && events_ != nullptr) {
+    WindowFacts own;
+    own.exists = true;
+    own.own_process = true;
+    own.visible = window_visible_;
+    return own;
+  }
+  const auto found = windows_.find(window);
+  return found == windows_.end() ? WindowFacts{} : found->second.facts;
+}
+
+bool MemoryToolkit::ClaimFullScreenMark() {
+  if (mark_held_elsewhere_) return false;
+  mark_claimed_ = true;
+  return true;
 }
 
 void MemoryToolkit::BringWindowToTop(WindowHandle window) {
