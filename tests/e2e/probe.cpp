@@ -23,6 +23,7 @@
 
 #include "json_output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,25 +110,48 @@ bool IsListBox(const std::wstring& cls) {
   return _wcsicmp(cls.c_str(), L"ListBox") == 0 || _wcsicmp(cls.c_str(), L"ComboLBox") == 0;
 }
 
+// LB_GETTEXT has no buffer size: the row may change between LB_GETTEXTLEN
+// and the read. The buffer is far larger than any row the saver writes, a
+// row longer than the cap is not read at all, and a read whose length does
+// not match the lengths around it is tried again.
+constexpr std::size_t kRowCap = 4096;
+constexpr std::size_t kRowBuffer = 16 * kRowCap;
+constexpr int kRowTries = 5;
+
+LRESULT RowLength(HWND window, DWORD_PTR row) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 1000, &length)) {
+    return LB_ERR;
+  }
+  return static_cast<LRESULT>(length);
+}
+
+std::wstring ListRow(HWND window, DWORD_PTR row, std::vector<wchar_t>& buffer) {
+  for (int attempt = 0; attempt < kRowTries; ++attempt) {
+    const LRESULT before = RowLength(window, row);
+    if (before < 0 || static_cast<std::size_t>(before) > kRowCap) return {};
+    std::fill(buffer.begin(), buffer.end(), L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()),
+                        SMTO_ABORTIFHUNG, 1000, &copied);
+    const LRESULT after = RowLength(window, row);
+    if (static_cast<LRESULT>(copied) == before && after == before) {
+      return std::wstring(buffer.data(), static_cast<std::size_t>(before));
+    }
+  }
+  return {};
+}
+
 std::string ListRowsJson(HWND window) {
   DWORD_PTR count = 0;
   if (!SendMessageTimeoutW(window, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count))
     return "null";
   if (static_cast<LRESULT>(count) < 0) return "null";
+  std::vector<wchar_t> buffer(kRowBuffer + 1, L'\0');
   std::string out = "[";
   for (DWORD_PTR row = 0; row < count; ++row) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 1000, &length);
-    std::wstring text;
-    if (static_cast<LRESULT>(length) >= 0) {
-      std::vector<wchar_t> buffer(length + 2, L'\0');
-      DWORD_PTR copied = 0;
-      SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()),
-                          SMTO_ABORTIFHUNG, 1000, &copied);
-      text = buffer.data();
-    }
     if (row) out += ",";
-    out += JsonString(text);
+    out += JsonString(ListRow(window, row, buffer));
   }
   out += "]";
   return out;
