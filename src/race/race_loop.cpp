@@ -1,7 +1,9 @@
 #include "race/race_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "race/qualifying.h"
@@ -25,11 +27,20 @@ constexpr std::int32_t kOutOfViewAbove = -static_cast<std::int32_t>(kCarSpriteHe
 constexpr float kPreviewTitlePoints = 10.0f;
 constexpr char kPreviewVersion[] = "Ver0.20";
 
-std::int32_t DueTime(const CarEntry& car) { return car.LapStart + car.LapTime; }
+// In 64 bits: after a jump of the tick counter a race time near the end of
+// its range plus a lap time would overflow.
+std::int64_t DueTime(const CarEntry& car) { return std::int64_t{car.LapStart} + car.LapTime; }
+
+std::int32_t ClampToInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 // Shows race time t on the clock; past the clock's last hour the loop stops
-// after this frame.
-void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t t) {
+// after this frame. A tick counter set back shows the race's start, never a
+// negative time.
+void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t race_time) {
+  const std::int32_t t = race_time < 0 ? 0 : race_time;
   const std::int32_t hours = t / kMsPerHour;
   if (hours > kLastClockHour) race.Running = false;
   ShowRaceClock(toolkit, static_cast<std::int16_t>(hours),
@@ -50,7 +61,7 @@ std::int16_t DrawLane(Toolkit& toolkit) {
 // Car c at position i has just passed: it moves up past the unbroken run of
 // cars directly ahead that come into view later than it will.
 void Overtake(RaceState& race, int i, std::int32_t c) {
-  const std::int32_t due = DueTime(race.Cars[c]);
+  const std::int64_t due = DueTime(race.Cars[c]);
   int k = 0;
   while (k < i && due < DueTime(race.Cars[race.RunOrder[i - k - 1]])) ++k;
   if (k == 0) return;
@@ -75,8 +86,8 @@ void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t
     return;
   }
   car.LapStart = t;
-  PostTimingRow(toolkit, race, t - race.LeaderTime, static_cast<std::int16_t>(i),
-                static_cast<std::int16_t>(c));
+  PostTimingRow(toolkit, race, ClampToInt32(std::int64_t{t} - race.LeaderTime),
+                static_cast<std::int16_t>(i), static_cast<std::int16_t>(c));
   Overtake(race, i, c);
 }
 
@@ -92,7 +103,7 @@ void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t,
   const std::int32_t c = race.RunOrder[i];
   const CarEntry& car = race.Cars[c];
   // Equal is still unseen: a car comes into view only once its time is past.
-  if (t - car.LapStart <= car.LapTime) return;
+  if (std::int64_t{t} - car.LapStart <= car.LapTime) return;
   const float scale_y = geometry.scale_y;
   const std::int32_t y = RoundToInt32((geometry.height - race.CarRise[c] * scale_y) / scale_y);
   if (y > kOutOfViewAbove) {

@@ -27,8 +27,11 @@ std::string SpriteFileName(const ControlDesign& design) {
 }  // namespace
 
 PixelImage ReadBmp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || LittleEndian(bytes, 28, 2) != 24 ||
       LittleEndian(bytes, 30, 4) != 0) {
     throw std::runtime_error("not a 24-bit uncompressed bitmap: " + path);

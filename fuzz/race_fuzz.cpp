@@ -1,0 +1,75 @@
+// The full-screen race on a tick counter the fuzzer drives: small steps,
+// stalls, wraps, jumps forwards and backwards, and chosen random numbers.
+// Every frame must keep the race's invariants, and the race may stop by
+// itself only once its clock has passed its last hour.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "shell/saver.h"
+#include "window/race_window.h"
+
+namespace {
+
+using korvix::fuzzing::Require;
+
+constexpr int kMaxFrames = 4000;
+constexpr std::size_t kMaxRandoms = 512;
+
+std::uint32_t NextStep(FuzzedDataProvider& input) {
+  switch (input.ConsumeIntegralInRange<int>(0, 5)) {
+    case 0:
+      return 0;  // a stall: the same tick again
+    case 1:
+      return input.ConsumeIntegralInRange<std::uint32_t>(0, 100);
+    case 2:
+      return input.ConsumeIntegralInRange<std::uint32_t>(0, 3'600'000);  // up to an hour
+    case 3:                                                              // backwards
+      return static_cast<std::uint32_t>(-input.ConsumeIntegralInRange<std::int64_t>(0, 1LL << 31));
+    case 4:
+      return input.ConsumeIntegral<std::uint32_t>();  // any jump, wraps included
+    default:
+      return 16;
+  }
+}
+
+void CheckFrame(const korvix::MemoryToolkit& toolkit, const korvix::Saver& saver) {
+  korvix::fuzzing::CheckRace(saver.race());
+  Require(toolkit.rows(korvix::kList1).size() == korvix::kCarCount, "tower rows are not 22");
+  const std::string& clock = toolkit.control(korvix::kLabel1).text;
+  Require(korvix::fuzzing::IsClockText(clock), "clock text malformed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  korvix::MemoryToolkit toolkit(korvix::fuzzing::FuzzOptions("/s"));
+  toolkit.SetTick(input.ConsumeIntegral<std::uint32_t>());
+  std::vector<float> randoms(input.ConsumeIntegralInRange<std::size_t>(0, kMaxRandoms));
+  for (float& r : randoms) r = input.ConsumeIntegral<std::uint16_t>() / 65536.0f;
+  toolkit.ScriptRandom(randoms);
+  bool key_posted = false;
+  korvix::Saver saver(toolkit);
+  toolkit.SetFrameHook([&] {
+    CheckFrame(toolkit, saver);
+    if (key_posted) return;
+    if (input.remaining_bytes() == 0 || toolkit.frames_waited() >= kMaxFrames) {
+      toolkit.PostKey('A');
+      key_posted = true;
+      return;
+    }
+    toolkit.AdvanceTick(NextStep(input));
+  });
+  saver.Run();
+  if (toolkit.ended()) {
+    Require(key_posted, "the race ended without input");
+  } else {
+    const std::string& clock = toolkit.control(korvix::kLabel1).text;
+    Require(korvix::fuzzing::ClockHours(clock) > 59, "the race stopped before its last hour");
+  }
+  return 0;
+}
