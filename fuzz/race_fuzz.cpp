@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "race_invariants.h"
 #include "shell/saver.h"
 #include "window/race_window.h"
 
@@ -37,10 +38,8 @@ std::uint32_t NextStep(FuzzedDataProvider& input) {
 }
 
 void CheckFrame(const korvix::MemoryToolkit& toolkit, const korvix::Saver& saver) {
-  korvix::fuzzing::CheckRace(saver.race());
-  Require(toolkit.rows(korvix::kList1).size() == korvix::kCarCount, "tower rows are not 22");
-  const std::string& clock = toolkit.control(korvix::kLabel1).text;
-  Require(korvix::fuzzing::IsClockText(clock), "clock text malformed");
+  const std::string broken = korvix::race_invariants::BrokenFrameRule(toolkit, saver.race());
+  if (!broken.empty()) korvix::fuzzing::Fail(broken.c_str());
 }
 
 }  // namespace
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(key_posted, "the race ended without input");
   } else {
     const std::string& clock = toolkit.control(korvix::kLabel1).text;
-    Require(korvix::fuzzing::ClockHours(clock) > 59, "the race stopped before its last hour");
+    Require(korvix::race_invariants::ClockHours(clock) > 59, "the race stopped before its last hour");
   }
   return 0;
 }
