@@ -16,6 +16,9 @@
 //       Sends BM_CLICK to the first descendant button whose text is TEXT.
 //   probe cursor
 //       The cursor position and whether the cursor is showing.
+//   probe resources --pid N
+//       The process's kernel handle count, its GDI objects counted in its
+//       GDI handle table, and what GetGuiResources says (0 under Wine).
 //
 // Window handles are printed and read as decimal numbers.
 
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -287,8 +291,110 @@ HWND FindButton(HWND window, const std::wstring& text) {
 }
 
 int Usage() {
-  Emit("{\"error\":\"usage: probe list|tree|find|close|click|cursor [options]\"}");
+  Emit("{\"error\":\"usage: probe list|tree|find|close|click|cursor|resources [options]\"}");
   return 2;
+}
+
+// The process's GDI handle table, as its PEB points to it: one entry per
+// possible handle, a non-zero type marking a live object. Null when it
+// cannot be read.
+struct GdiHandleEntry {
+  std::uint64_t object;
+  std::uint32_t owner;
+  std::uint16_t unique;
+  std::uint8_t type;
+  std::uint8_t flags;
+  std::uint64_t user_pointer;
+};
+constexpr std::size_t kGdiHandleEntries = 0x10000;
+constexpr std::size_t kPebGdiSharedHandleTable = 0xF8;  // 64-bit PEB
+
+struct ProcessBasics {
+  LONG_PTR exit_status;
+  std::uintptr_t peb;
+  ULONG_PTR affinity;
+  LONG_PTR priority;
+  ULONG_PTR pid;
+  ULONG_PTR parent_pid;
+};
+using QueryInformationProcess = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+std::string GdiTableCount(HANDLE process) {
+  const auto query = reinterpret_cast<QueryInformationProcess>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  ProcessBasics basics = {};
+  if (query == nullptr || query(process, 0, &basics, sizeof basics, nullptr) != 0) return "null";
+  std::uintptr_t table = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<void*>(basics.peb + kPebGdiSharedHandleTable),
+                         &table, sizeof table, &read) ||
+      table == 0) {
+    return "null";
+  }
+  std::vector<GdiHandleEntry> entries(kGdiHandleEntries);
+  if (!ReadProcessMemory(process, reinterpret_cast<void*>(table), entries.data(),
+                         entries.size() * sizeof(GdiHandleEntry), &read)) {
+    return "null";
+  }
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < read / sizeof(GdiHandleEntry); ++i) live += entries[i].type != 0;
+  return std::to_string(live);
+}
+
+// The system's handle table, for where GetProcessHandleCount answers 0
+// (Wine): the entries that the process owns.
+struct SystemHandleEntry {
+  ULONG owner_pid;
+  BYTE object_type;
+  BYTE flags;
+  USHORT value;
+  void* object;
+  ACCESS_MASK access;
+};
+using QuerySystemInformation = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+constexpr int kSystemHandleInformation = 16;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+std::string SystemTableHandles(DWORD pid) {
+  const auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return "null";
+  std::vector<unsigned char> buffer(1 << 20);
+  LONG status = kInfoLengthMismatch;
+  for (int tries = 0; tries < 8 && status == kInfoLengthMismatch; ++tries) {
+    ULONG needed = 0;
+    status =
+        query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kInfoLengthMismatch)
+      buffer.resize(std::max<std::size_t>(needed, buffer.size() * 2));
+  }
+  if (status != 0) return "null";
+  ULONG count = 0;
+  std::memcpy(&count, buffer.data(), sizeof count);
+  const std::size_t first = sizeof(ULONG_PTR);  // the count, padded to the entries' alignment
+  const std::size_t fits = (buffer.size() - first) / sizeof(SystemHandleEntry);
+  std::size_t owned = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(count, fits); ++i) {
+    SystemHandleEntry entry;
+    std::memcpy(&entry, buffer.data() + first + i * sizeof entry, sizeof entry);
+    owned += entry.owner_pid == pid;
+  }
+  return std::to_string(owned);
+}
+
+int Resources(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) {
+    Emit("{\"ok\":false}");
+    return 1;
+  }
+  DWORD handles = 0;
+  const BOOL counted = GetProcessHandleCount(process, &handles);
+  Emit("{\"ok\":true,\"handles\":" + (counted ? std::to_string(handles) : "null") +
+       ",\"handle_table\":" + SystemTableHandles(pid) + ",\"gdi_table\":" + GdiTableCount(process) +
+       ",\"gui_gdi\":" + std::to_string(GetGuiResources(process, GR_GDIOBJECTS)) + "}");
+  CloseHandle(process);
+  return 0;
 }
 
 }  // namespace
@@ -367,6 +473,7 @@ int wmain(int argc, wchar_t** argv) {
     Emit("{\"sent\":" + Bool(sent) + ",\"hwnd\":" + HandleText(button) + "}");
     return sent ? 0 : 1;
   }
+  if (options.command == L"resources") return Resources(options.pid);
   if (options.command == L"cursor") {
     CURSORINFO info = {};
     info.cbSize = sizeof info;
