@@ -16,6 +16,9 @@
 //       Sends BM_CLICK to the first descendant button whose text is TEXT.
 //   probe cursor
 //       The cursor position and whether the cursor is showing.
+//   probe hold-mark --seconds S
+//       Holds the named mutex a full-screen saver marks itself with for S
+//       seconds, as a full-screen start that has not set its caption yet.
 //   probe resources --pid N
 //       The process's kernel handle count, its GDI objects counted in its
 //       GDI handle table, and what GetGuiResources says (0 under Wine).
@@ -237,6 +240,7 @@ struct Options {
   bool visible_only = false;
   bool syscommand = false;
   std::wstring button;
+  DWORD seconds = 0;
 };
 
 std::vector<HWND> TopLevelWindows() {
@@ -291,7 +295,9 @@ HWND FindButton(HWND window, const std::wstring& text) {
 }
 
 int Usage() {
-  Emit("{\"error\":\"usage: probe list|tree|find|close|click|cursor|resources [options]\"}");
+  Emit(
+      "{\"error\":\"usage: probe list|tree|find|close|click|cursor|resources|hold-mark "
+      "[options]\"}");
   return 2;
 }
 
@@ -422,6 +428,8 @@ int wmain(int argc, wchar_t** argv) {
       options.visible_only = true;
     } else if (arg == L"--syscommand") {
       options.syscommand = true;
+    } else if (arg == L"--seconds") {
+      options.seconds = static_cast<DWORD>(_wtoi(value().c_str()));
     } else if (arg == L"--button") {
       options.button = value();
     } else {
@@ -474,6 +482,14 @@ int wmain(int argc, wchar_t** argv) {
     return sent ? 0 : 1;
   }
   if (options.command == L"resources") return Resources(options.pid);
+  if (options.command == L"hold-mark") {
+    HANDLE mark = CreateMutexW(nullptr, TRUE, L"Local\\KorvixFullScreenSaver");
+    const bool created = mark != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+    Emit("{\"held\":" + Bool(created) + "}");
+    Sleep(options.seconds * 1000);
+    if (mark != nullptr) CloseHandle(mark);
+    return created ? 0 : 1;
+  }
   if (options.command == L"cursor") {
     CURSORINFO info = {};
     info.cbSize = sizeof info;

@@ -37,7 +37,7 @@ bool Win32Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
   const LONG_PTR style = GetWindowLongPtrW(child_window, GWL_STYLE);
   SetWindowLongPtrW(child_window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
   if (::SetParent(child_window, ToHwnd(parent)) != nullptr &&
-      GetAncestor(child_window, GA_PARENT) == ToHwnd(parent)) {
+      IsChild(ToHwnd(parent), child_window)) {
     return true;
   }
   SetWindowLongPtrW(child_window, GWL_STYLE, style);
