@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(key_posted, "the race ended without input");
   } else {
     const std::string& clock = toolkit.control(korvix::kLabel1).text;
-    Require(korvix::race_invariants::ClockHours(clock) > 59, "the race stopped before its last hour");
+    Require(korvix::race_invariants::ClockHours(clock) > 59,
+            "the race stopped before its last hour");
   }
   return 0;
 }

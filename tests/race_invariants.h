@@ -43,8 +43,8 @@ inline std::string BrokenRaceRule(const RaceState& race, int window_height_pixel
       return "a car's rise is out of range";
     }
   }
-  for (int laps = 0; laps < kSlotCount; ++laps) {
-    if (race.LappedRow[laps] < 0 || race.LappedRow[laps] > kCarCount) {
+  for (std::size_t laps = 0; laps < race.Tower.LappedRow.size(); ++laps) {
+    if (race.Tower.LappedRow[laps] < 0 || race.Tower.LappedRow[laps] > kTowerRows) {
       return "a lapped group's row is out of range";
     }
   }

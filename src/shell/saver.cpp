@@ -3,21 +3,24 @@
 #include <optional>
 
 #include "race/race_loop.h"
+#include "race/roster.h"
 #include "shell/dialogs.h"
+#include "window/monitor_layout.h"
 #include "window/number_text.h"
 #include "window/race_window.h"
 
 namespace korvix {
 namespace {
 
-enum class Mode { kFullScreen, kPreview, kSettings, kPassword, kNone };
-
-Mode ModeOf(const std::string& saver_switch) {
-  if (saver_switch == "/s" || saver_switch == "/S") return Mode::kFullScreen;
-  if (saver_switch == "/p" || saver_switch == "/P") return Mode::kPreview;
-  if (saver_switch == "/c" || saver_switch == "/C" || saver_switch.empty()) return Mode::kSettings;
-  if (saver_switch == "/a" || saver_switch == "/A") return Mode::kPassword;
-  return Mode::kNone;
+LoopMode LoopModeOf(SaverMode mode) {
+  switch (mode) {
+    case SaverMode::kFullScreen:
+      return LoopMode::kRace;
+    case SaverMode::kPreview:
+      return LoopMode::kPreviewCard;
+    default:
+      return LoopMode::kBlank;
+  }
 }
 
 // How often an idle preview looks for its pane: a host killed outright
@@ -44,35 +47,42 @@ void Saver::OnLoad() {
   pointer_.PointerSeen = false;
   if (FullScreenInstanceRunning(toolkit_)) toolkit_.EndProgram();
   const std::string arguments = toolkit_.ArgumentText();
-  startup_.SaverSwitch = FirstCharacters(arguments, 2);
-  const Mode mode = ModeOf(startup_.SaverSwitch);
+  startup_ = StartupValues(FirstCharacters(arguments, 2));
   // Two full-screen starts raced back to back both pass the caption test.
-  if (mode == Mode::kFullScreen && !toolkit_.ClaimFullScreenMark()) toolkit_.EndProgram();
+  if (startup_.Mode == SaverMode::kFullScreen && !toolkit_.ClaimFullScreenMark()) {
+    toolkit_.EndProgram();
+  }
   startup_.PropsTitle =
       toolkit_.FindTopLevelWindow(kPropsTitleSpaced) != 0 ? kPropsTitleSpaced : kPropsTitle;
-  switch (mode) {
-    case Mode::kFullScreen:
+  switch (startup_.Mode) {
+    case SaverMode::kFullScreen:
       StartFullScreen();
       break;
-    case Mode::kPreview:
+    case SaverMode::kPreview:
       StartPreview(CharactersFrom(arguments, 3));
       break;
-    case Mode::kSettings:
+    case SaverMode::kSettings:
       return ShowDialog(SettingsDialogDesign());
-    case Mode::kPassword:
+    case SaverMode::kPassword:
       return ShowDialog(PasswordDialogDesign());
-    case Mode::kNone:
+    case SaverMode::kUnrecognised:
       break;
   }
   ShowRaceWindow();
-  RaceLoop(toolkit_, race_, startup_);
-  if (startup_.IsPreview()) toolkit_.StartWatchTimer(kPreviewWatchMs);
+  if (startup_.Mode == SaverMode::kFullScreen) {
+    covers_displays_ = true;
+    CoverOtherMonitors(toolkit_);
+  }
+  RaceLoop(toolkit_, race_, LoopModeOf(startup_.Mode), startup_.PreviewParent);
+  if (startup_.Mode == SaverMode::kPreview) toolkit_.StartWatchTimer(kPreviewWatchMs);
 }
 
 void Saver::StartFullScreen() {
   while (toolkit_.ShowCursor(false) >= 0) {
   }
-  PrepareRaceWindow(toolkit_, race_);
+  PrepareRaceWindow(toolkit_);
+  StartRunning(race_);
+  LoadRoster(race_);
   const TwipSize screen = toolkit_.ScreenSize();
   toolkit_.SetPlacement({0, 0, screen.width, screen.height});
   toolkit_.SetCaption(kSaverCaption);
@@ -116,7 +126,22 @@ void Saver::OnMouseDown(int) { EndSaver(toolkit_, race_, startup_); }
 void Saver::OnListClick() { EndSaver(toolkit_, race_, startup_); }
 
 void Saver::OnMouseMove(float x_twips, float y_twips) {
-  ApplyPointerRule(toolkit_, race_, startup_, pointer_, x_twips, y_twips);
+  ApplyPointerRule(toolkit_, race_, startup_, pointer_,
+                   RaceWindowPointOnScreen(toolkit_, x_twips, y_twips));
+}
+
+void Saver::OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) {
+  ApplyPointerRule(toolkit_, race_, startup_, pointer_, {screen_x, screen_y});
+}
+
+// The race goes on at the primary monitor's new size: cars already on their
+// way keep their lanes, new lanes and the window's height follow the new
+// size from the next frame on.
+void Saver::OnDisplayChange() {
+  if (!covers_displays_) return;
+  const TwipSize screen = toolkit_.ScreenSize();
+  toolkit_.SetPlacement({0, 0, screen.width, screen.height});
+  CoverOtherMonitors(toolkit_);
 }
 
 void Saver::OnClick() { PreviewClick(toolkit_, race_, startup_); }

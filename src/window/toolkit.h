@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window/design.h"
 
@@ -25,7 +26,14 @@ struct PixelRect {
   std::int32_t bottom = 0;
 };
 
-struct HiMetricSize {
+// One monitor of the desktop in screen pixels; the primary monitor's
+// top-left corner is (0, 0), so others may lie at negative coordinates.
+struct MonitorArea {
+  PixelRect rect;
+  bool primary = false;
+};
+
+struct PixelSize {
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
@@ -74,11 +82,18 @@ class RaceWindowEvents {
   // A click that the list control reports as its own.
   virtual void OnListClick() = 0;
   // The window was destroyed from outside, e.g. by the host closing the
-  // preview pane it lives in.
+  // preview pane it lives in; also a cover window closed from outside.
   virtual void OnDestroyed() = 0;
   // About every interval given to Toolkit::StartWatchTimer, while the
   // program idles in its event loop.
   virtual void OnWatchTimer() = 0;
+  // A pointer move over a cover window, in screen pixels. Keys and buttons
+  // over a cover window arrive as OnKeyDown, OnKeyPress and OnMouseDown.
+  virtual void OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) = 0;
+  // The desktop's monitors changed: one was plugged in or out, or a
+  // resolution changed. Monitors() and ScreenSize() already tell the new
+  // layout.
+  virtual void OnDisplayChange() = 0;
 };
 
 // Handlers of a modal dialog's events.
@@ -131,16 +146,28 @@ class Toolkit {
   // Called by start-up, window layout and the race: twips per pixel along x
   // and y, from the system's DPI. Constant while the program runs.
   virtual TwipScale ScreenTwipScale() const = 0;
-  // Called by start-up (full-screen size), the grid, the lights and the lane
-  // draw: the primary screen's size in twips.
+  // Called by start-up (full-screen size), a display change, the grid, the
+  // lights and the lane draw: the primary screen's size in twips. Changes
+  // only with a display change.
   virtual TwipSize ScreenSize() const = 0;
+  // Called by full-screen start-up and by every display change: each monitor
+  // of the desktop, in the system's order, one of them primary. A backend
+  // that knows a single screen answers with that screen, primary.
+  virtual std::vector<MonitorArea> Monitors() const = 0;
+  // Called by full-screen start-up after the race window is shown, by every
+  // display change while covers are up, and by each ending with an empty
+  // list. Afterwards one cover window lies exactly over each rectangle (in
+  // screen pixels), and no other: black, borderless, topmost, untitled, not
+  // in the taskbar, the cursor hidden over it. Its input reaches the race
+  // window's handlers. A single-screen backend is only ever given an empty
+  // list and may ignore it.
+  virtual void SetCoverWindows(const std::vector<PixelRect>& covers) = 0;
 
   // ---- The race window (valid from OnLoad on) --------------------------------
 
-  // Called by start-up to mark the mode; read back by the race loop in every
-  // frame, so reading it must not allocate.
+  // Called by start-up: the mode's caption, by which other instances find a
+  // running full-screen saver.
   virtual void SetCaption(std::string_view caption) = 0;
-  virtual const std::string& Caption() const = 0;
   // Called by start-up (screen or preview pane); read by the grid, the start
   // sequence and every race frame. Outer placement in twips; for this
   // borderless window also the client area.
@@ -164,15 +191,12 @@ class Toolkit {
   // Called by the clock, the banner, the start sequence and the preview
   // card; shown at once in the label's colours and font.
   virtual void SetText(ControlId control, std::string_view text) = 0;
-  virtual std::string Text(ControlId control) const = 0;
   // Called by window layout and the preview card.
   virtual void SetFontSize(ControlId control, float points) = 0;
   // Called by window layout (full-screen start only).
   virtual void SetControlPlacement(ControlId control, const TwipRect& place) = 0;
-  virtual TwipRect ControlPlacement(ControlId control) const = 0;
   // Called by window layout and the preview card (sprite box 0, the list).
   virtual void SetControlVisible(ControlId control, bool visible) = 0;
-  virtual bool ControlVisible(ControlId control) const = 0;
 
   // Called by the start sequence (clear, append: the grid) and the timing
   // tower (remove then insert at the same index, so the rows stay 22).
@@ -180,14 +204,13 @@ class Toolkit {
   virtual void ListAppend(ControlId list, std::string_view row) = 0;
   virtual void ListInsert(ControlId list, int index, std::string_view row) = 0;
   virtual void ListRemove(ControlId list, int index) = 0;
-  virtual int ListCount(ControlId list) const = 0;
 
   // Called by the car and light blits: a picture box's off-screen image, the
   // source of every blit.
   virtual SurfaceHandle PictureSurface(ControlId picture) const = 0;
-  // Called by the car blit: the picture's size as the picture reports it,
-  // in hundredths of a millimetre.
-  virtual HiMetricSize PictureSize(ControlId picture) const = 0;
+  // Called by the car blit: the size of the picture's own image in pixels,
+  // which is all a copy from it can carry.
+  virtual PixelSize PicturePixelSize(ControlId picture) const = 0;
 
   // ---- Dialogs -----------------------------------------------------------------
 
@@ -223,9 +246,9 @@ class Toolkit {
   // z-order without activating it, so a running full-screen saver keeps the
   // keyboard; nothing for 0.
   virtual void BringWindowToTop(WindowHandle window) = 0;
-  // Called by the car and light blits: copies source pixels from (0, 0) onto
-  // `destination` at (x, y), clipped by the destination and by the source
-  // image's own size.
+  // Called by the car and light blits: copies `width` x `height` source
+  // pixels from (0, 0) onto `destination` at (x, y), clipped by the
+  // destination. Callers never ask for more than the source image holds.
   virtual void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, SurfaceHandle source) = 0;
   // Called by the start sequence and every race frame: milliseconds since

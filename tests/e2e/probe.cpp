@@ -22,6 +22,11 @@
 //   probe resources --pid N
 //       The process's kernel handle count, its GDI objects counted in its
 //       GDI handle table, and what GetGuiResources says (0 under Wine).
+//   probe monitors
+//       SM_CMONITORS, the virtual screen and each monitor's rectangle.
+//   probe displaychange --hwnd H
+//       Sends WM_DISPLAYCHANGE with the screen's present size, as the system
+//       does after a display change.
 //
 // Window handles are printed and read as decimal numbers.
 
@@ -294,9 +299,34 @@ HWND FindButton(HWND window, const std::wstring& text) {
   return nullptr;
 }
 
+std::string MonitorsJson() {
+  std::vector<std::string> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM found) -> BOOL {
+        MONITORINFO info = {};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        reinterpret_cast<std::vector<std::string>*>(found)->push_back(
+            "{\"rect\":" + RectJson(info.rcMonitor) +
+            ",\"primary\":" + Bool(info.dwFlags & MONITORINFOF_PRIMARY) + "}");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  std::string list = "[";
+  for (std::size_t i = 0; i < monitors.size(); ++i) list += (i > 0 ? "," : "") + monitors[i];
+  const RECT virtual_screen = {
+      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return "{\"count\":" + std::to_string(GetSystemMetrics(SM_CMONITORS)) +
+         ",\"virtual\":" + RectJson(virtual_screen) + ",\"monitors\":" + list + "]}";
+}
+
 int Usage() {
   Emit(
-      "{\"error\":\"usage: probe list|tree|find|close|click|cursor|resources|hold-mark "
+      "{\"error\":\"usage: probe "
+      "list|tree|find|close|click|cursor|monitors|displaychange|resources|hold-mark "
       "[options]\"}");
   return 2;
 }
@@ -498,6 +528,22 @@ int wmain(int argc, wchar_t** argv) {
          ",\"pos\":[" + std::to_string(info.ptScreenPos.x) + "," +
          std::to_string(info.ptScreenPos.y) + "]}");
     return 0;
+  }
+  if (options.command == L"monitors") {
+    Emit(MonitorsJson());
+    return 0;
+  }
+  if (options.command == L"displaychange") {
+    if (!options.hwnd || !IsWindow(options.hwnd)) {
+      Emit("{\"sent\":false,\"reason\":\"no such window\"}");
+      return 1;
+    }
+    const LPARAM size = MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    DWORD_PTR result = 0;
+    const LRESULT sent = SendMessageTimeoutW(options.hwnd, WM_DISPLAYCHANGE, 32, size,
+                                             SMTO_ABORTIFHUNG, 5000, &result);
+    Emit("{\"sent\":" + Bool(sent != 0) + "}");
+    return sent ? 0 : 1;
   }
   return Usage();
 }

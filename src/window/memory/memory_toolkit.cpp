@@ -54,7 +54,12 @@ PixelImage ReadBmp(const std::string& path) {
   return image;
 }
 
-MemoryToolkit::MemoryToolkit(MemoryOptions options) : options_(std::move(options)) {}
+MemoryToolkit::MemoryToolkit(MemoryOptions options)
+    : options_(std::move(options)), monitors_(options_.monitors) {
+  if (monitors_.empty()) {
+    monitors_.push_back({{0, 0, options_.screen_width, options_.screen_height}, true});
+  }
+}
 
 // ---- Scripting ---------------------------------------------------------------
 
@@ -95,6 +100,39 @@ void MemoryToolkit::PostWindowDestroyed() {
 void MemoryToolkit::PostWatchTimer() {
   if (watch_interval_ms_ == 0) return;
   queue_.push_back([](RaceWindowEvents& e) { e.OnWatchTimer(); });
+}
+
+void MemoryToolkit::PostCoverKey(std::size_t cover, int key_code) {
+  PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyDown(key_code); });
+  PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyPress(key_code); });
+}
+
+void MemoryToolkit::PostCoverButton(std::size_t cover) {
+  PostToCover(cover, [](RaceWindowEvents& e) { e.OnMouseDown(1); });
+}
+
+void MemoryToolkit::PostCoverMouseMove(std::size_t cover, std::int32_t screen_x,
+                                       std::int32_t screen_y) {
+  PostToCover(
+      cover, [screen_x, screen_y](RaceWindowEvents& e) { e.OnCoverMouseMove(screen_x, screen_y); });
+}
+
+void MemoryToolkit::PostToCover(std::size_t cover, std::function<void(RaceWindowEvents&)> handler) {
+  queue_.push_back([this, cover, handler = std::move(handler)](RaceWindowEvents& e) {
+    if (cover < cover_rects_.size()) handler(e);
+  });
+}
+
+void MemoryToolkit::PostDisplayChange(std::vector<MonitorArea> monitors) {
+  queue_.push_back([this, monitors = std::move(monitors)](RaceWindowEvents& e) {
+    monitors_ = monitors;
+    for (const MonitorArea& monitor : monitors_) {
+      if (!monitor.primary) continue;
+      options_.screen_width = monitor.rect.right - monitor.rect.left;
+      options_.screen_height = monitor.rect.bottom - monitor.rect.top;
+    }
+    e.OnDisplayChange();
+  });
 }
 
 void MemoryToolkit::DispatchPending() {
@@ -193,6 +231,19 @@ TwipSize MemoryToolkit::ScreenSize() const {
           options_.screen_height * options_.twips_per_pixel};
 }
 
+// Windows already open are moved, as the Win32 layer reuses them.
+void MemoryToolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+  const int before = static_cast<int>(cover_rects_.size());
+  const int after = static_cast<int>(covers.size());
+  covers_created_ += std::max(0, after - before);
+  covers_destroyed_ += std::max(0, before - after);
+  if (after > 0 && frames_when_first_covered_ < 0) {
+    frames_when_first_covered_ = frames_waited_;
+    shown_when_first_covered_ = window_shown_;
+  }
+  cover_rects_ = covers;
+}
+
 void MemoryToolkit::SetPlacement(const TwipRect& place) {
   placement_ = place;
   ResizeSurface();
@@ -251,16 +302,8 @@ void MemoryToolkit::SetControlPlacement(ControlId control, const TwipRect& place
   controls_.at(control).place = place;
 }
 
-TwipRect MemoryToolkit::ControlPlacement(ControlId control) const {
-  return controls_.at(control).place;
-}
-
 void MemoryToolkit::SetControlVisible(ControlId control, bool visible) {
   controls_.at(control).visible = visible;
-}
-
-bool MemoryToolkit::ControlVisible(ControlId control) const {
-  return controls_.at(control).visible;
 }
 
 MemoryControl& MemoryToolkit::ListControl(ControlId list) {
@@ -287,20 +330,14 @@ void MemoryToolkit::ListRemove(ControlId list, int index) {
   rows.erase(rows.begin() + index);
 }
 
-int MemoryToolkit::ListCount(ControlId list) const {
-  return static_cast<int>(controls_.at(list).rows.size());
-}
-
 SurfaceHandle MemoryToolkit::PictureSurface(ControlId picture) const {
   pictures_.at(picture);
   return kFirstPictureSurface + picture;
 }
 
-HiMetricSize MemoryToolkit::PictureSize(ControlId picture) const {
+PixelSize MemoryToolkit::PicturePixelSize(ControlId picture) const {
   const PixelImage& image = pictures_.at(picture);
-  const double dpi = 1440.0 / options_.twips_per_pixel;
-  return {static_cast<std::int32_t>(std::lround(image.width * 2540.0 / dpi)),
-          static_cast<std::int32_t>(std::lround(image.height * 2540.0 / dpi))};
+  return {image.width, image.height};
 }
 
 // ---- Dialogs -------------------------------------------------------------------------------
@@ -383,13 +420,13 @@ void MemoryToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32
                            std::int32_t width, std::int32_t height, SurfaceHandle source) {
   PixelImage& to = SurfaceImage(destination);
   const PixelImage& from = SurfaceImage(source);
-  // Only the source image carries pixels; the rest of the rectangle is left.
-  const std::int64_t copy_width = std::min<std::int64_t>(width, from.width);
-  const std::int64_t copy_height = std::min<std::int64_t>(height, from.height);
-  for (std::int64_t row = 0; row < copy_height; ++row) {
+  // A real platform would copy whatever lies past the image; the race never
+  // asks for it, and a test should hear about it if it does.
+  if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
+  for (std::int64_t row = 0; row < height; ++row) {
     const std::int64_t to_y = y + row;
     if (to_y < 0 || to_y >= to.height) continue;
-    for (std::int64_t column = 0; column < copy_width; ++column) {
+    for (std::int64_t column = 0; column < width; ++column) {
       const std::int64_t to_x = x + column;
       if (to_x < 0 || to_x >= to.width) continue;
       to.pixels[static_cast<std::size_t>(to_y * to.width + to_x)] =

@@ -20,19 +20,11 @@ Win32Toolkit::~Win32Toolkit() {
 void Win32Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
   events_ = &events;
   form_ = std::make_unique<RaceForm>(instance_, screen_, events);
+  covers_ = std::make_unique<CoverWindows>(instance_, events);
   if (!form_->Create(design)) return;
-  RememberPictureSizes(design);
-  caption_ = design.caption;
   events.OnLoad();
   if (FormWindow() != nullptr) ShowWindow();
   RunEventLoop();
-}
-
-void Win32Toolkit::RememberPictureSizes(const WindowDesign& design) {
-  for (const ControlDesign& control : design.controls) {
-    const PictureBox* picture = form_->Picture(control.id);
-    if (picture != nullptr) picture_sizes_[ToSurfaceHandle(picture->surface())] = picture->size();
-  }
 }
 
 void Win32Toolkit::RunEventLoop() {
@@ -96,6 +88,28 @@ TwipSize Win32Toolkit::ScreenSize() const {
   const TwipScale scale = screen_.twip_scale();
   return {static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
           static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+}
+
+std::vector<MonitorArea> Win32Toolkit::Monitors() const {
+  std::vector<MonitorArea> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM found) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        const RECT& rect = info.rcMonitor;
+        reinterpret_cast<std::vector<MonitorArea>*>(found)->push_back(
+            {{rect.left, rect.top, rect.right, rect.bottom},
+             (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+void Win32Toolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+  if (covers_ != nullptr) covers_->Place(covers);
 }
 
 }  // namespace korvix::win32
