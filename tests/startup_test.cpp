@@ -264,6 +264,31 @@ TEST(Startup, RefusedParentingEndsBeforeTheWindowShows) {
   EXPECT_NE(run.toolkit.Caption(), kPreviewCaption);
 }
 
+// A full-screen saver that comes up while the preview starts keeps the
+// keyboard: the preview ends before it would bring its host to the top.
+TEST(Startup, PreviewEndsBeforeRaisingItsHostWhenAFullScreenSaverCameUp) {
+  struct Case {
+    const char* name;
+    bool by_caption;
+  };
+  for (const Case& c : {Case{"caption", true}, Case{"mark", false}}) {
+    SaverRun run(OptionsFor("/p 1234"));
+    run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+    run.toolkit.AddTopLevelWindow(555, kPropsTitle);
+    run.toolkit.SetParentedHook([&run, &c] {
+      if (c.by_caption) {
+        run.toolkit.AddTopLevelWindow(77, kSaverCaption);
+      } else {
+        run.toolkit.HoldFullScreenMarkElsewhere();
+      }
+    });
+    run.saver.Run();
+    EXPECT_TRUE(run.toolkit.ended()) << c.name;
+    EXPECT_EQ(run.toolkit.brought_to_top_calls(), 0) << c.name;
+    EXPECT_FALSE(run.toolkit.window_shown()) << c.name;
+  }
+}
+
 // A full-screen start that has not set its caption yet is known by its mark.
 TEST(Startup, FullScreenMarkHeldElsewhereEndsEveryStart) {
   for (const char* arguments : {"/s", "/S", "/p 1234", "/c", "/a", "/x", ""}) {

@@ -385,6 +385,7 @@ void MemoryToolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
 bool MemoryToolkit::SetParent(WindowHandle child, WindowHandle parent) {
   if (refuse_set_parent_ || child != kRaceWindow || !IsWindow(parent)) return false;
   window_parent_ = parent;
+  if (parented_hook_) parented_hook_();
   return true;
 }
 

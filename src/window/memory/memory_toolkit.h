@@ -115,6 +115,9 @@ class MemoryToolkit final : public Toolkit {
   void HoldFullScreenMarkElsewhere() { mark_held_elsewhere_ = true; }
   // The next SetParent calls are refused.
   void RefuseSetParent() { refuse_set_parent_ = true; }
+  // Called once the race window has been made a child: what happens on the
+  // desktop while the preview starts up.
+  void SetParentedHook(std::function<void()> hook) { parented_hook_ = std::move(hook); }
   void SetCursorCounter(int counter) { cursor_counter_ = counter; }
   void SetDialogAction(DialogAction action) { dialog_action_ = action; }
 
@@ -259,6 +262,7 @@ class MemoryToolkit final : public Toolkit {
   bool mark_held_elsewhere_ = false;
   bool mark_claimed_ = false;
   bool refuse_set_parent_ = false;
+  std::function<void()> parented_hook_;
   int watch_interval_ms_ = 0;
   int cursor_counter_ = 0;
   int show_cursor_calls_ = 0;
