@@ -11,11 +11,12 @@
 
 namespace korvix::fuzzing {
 
-// A small screen: every frame is cheap and cars cross it in few frames.
+// A small, low screen: every frame is cheap and a car crosses it in 70
+// frames, so that an input can reach a race's later laps.
 inline MemoryOptions FuzzOptions(std::string arguments) {
   MemoryOptions options;
   options.screen_width = 320;
-  options.screen_height = 240;
+  options.screen_height = 40;
   options.assets_dir = ASSETS_DIR;
   options.arguments = std::move(arguments);
   return options;

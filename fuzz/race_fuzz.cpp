@@ -18,7 +18,15 @@ namespace {
 using korvix::fuzzing::Require;
 
 constexpr int kMaxFrames = 4000;
-constexpr std::size_t kMaxRandoms = 512;
+constexpr std::size_t kMaxRandoms = 64;
+// A step is held for up to this many frames, so that a short input reaches
+// deep into a race: a lap's seen part alone takes well over 100 frames.
+constexpr int kMostFramesPerStep = 64;
+
+struct Step {
+  std::uint32_t ms = 16;
+  int frames_left = 0;
+};
 
 std::uint32_t NextStep(FuzzedDataProvider& input) {
   switch (input.ConsumeIntegralInRange<int>(0, 5)) {
@@ -52,16 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (float& r : randoms) r = input.ConsumeIntegral<std::uint16_t>() / 65536.0f;
   toolkit.ScriptRandom(randoms);
   bool key_posted = false;
+  Step step;
   korvix::Saver saver(toolkit);
   toolkit.SetFrameHook([&] {
     CheckFrame(toolkit, saver);
     if (key_posted) return;
-    if (input.remaining_bytes() == 0 || toolkit.frames_waited() >= kMaxFrames) {
+    if (step.frames_left == 0 && input.remaining_bytes() > 0) {
+      step.ms = NextStep(input);
+      step.frames_left = input.ConsumeIntegralInRange<int>(1, kMostFramesPerStep);
+    }
+    if (step.frames_left == 0 || toolkit.frames_waited() >= kMaxFrames) {
       toolkit.PostKey('A');
       key_posted = true;
       return;
     }
-    toolkit.AdvanceTick(NextStep(input));
+    --step.frames_left;
+    toolkit.AdvanceTick(step.ms);
   });
   saver.Run();
   if (toolkit.ended()) {

@@ -424,13 +424,15 @@ void MemoryToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32
   // A real platform would copy whatever lies past the image; the race never
   // asks for it, and a test should hear about it if it does.
   if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
-  for (std::int64_t row = 0; row < height; ++row) {
-    const std::int64_t to_y = y + row;
-    if (to_y < 0 || to_y >= to.height) continue;
-    for (std::int64_t column = 0; column < width; ++column) {
-      const std::int64_t to_x = x + column;
-      if (to_x < 0 || to_x >= to.width) continue;
-      to.pixels[static_cast<std::size_t>(to_y * to.width + to_x)] =
+  // Only the rows and columns that land on the destination are visited.
+  const std::int64_t first_row = std::max<std::int64_t>(0, -std::int64_t{y});
+  const std::int64_t end_row = std::min<std::int64_t>(height, std::int64_t{to.height} - y);
+  const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{x});
+  const std::int64_t end_column = std::min<std::int64_t>(width, std::int64_t{to.width} - x);
+  for (std::int64_t row = first_row; row < end_row; ++row) {
+    const std::int64_t to_row = (y + row) * to.width + x;
+    for (std::int64_t column = first_column; column < end_column; ++column) {
+      to.pixels[static_cast<std::size_t>(to_row + column)] =
           from.pixels[static_cast<std::size_t>(row * from.width + column)];
     }
   }
