@@ -11,7 +11,8 @@ Each section is a JSON file of this form:
 
 "size", "ratio", "target" and "met" may be left out. Any script that writes
 such a file can add its own section (bench/run passes every *.json it was
-given, in order).
+given, in order). The last JSON line of bench/run-native, {"screen": ...,
+"runs": [native program, bare Xlib loop]}, is read as a section too.
 """
 
 from __future__ import annotations
@@ -35,6 +36,26 @@ def number(value, unit):
     if abs(value) >= 100:
         return f"{value:.0f}"
     return f"{value:.2f}"
+
+
+def from_run_native(doc):
+    """bench/run-native's answer as a section: the native program against its bare Xlib loop."""
+    program, bare = doc["runs"][0], doc["runs"][1]
+    rows = []
+    for key, label in (("total_cpu_percent", "CPU, program + X server"),
+                       ("cpu_percent", "  of it the program"),
+                       ("x_server_cpu_percent", "  of it the X server")):
+        mine, theirs = program[key] / 100.0, bare[key] / 100.0
+        rows.append({"figure": label, "size": doc.get("screen", ""), "unit": "cores",
+                     program["program"]: mine, bare["program"]: theirs,
+                     "ratio": mine / theirs if theirs else None})
+    return {"section": "Native X11 (bench/run-native)", "columns": [program["program"], bare["program"]],
+            "rows": rows}
+
+
+def load_section(path):
+    doc = json.loads(Path(path).read_text())
+    return doc if "section" in doc else from_run_native(doc)
 
 
 def render(sections, cores):
@@ -69,7 +90,7 @@ def main():
     parser.add_argument("--json", required=True, help="the joined JSON document")
     parser.add_argument("--table", required=True, help="the table, as text")
     options = parser.parse_args()
-    sections = [json.loads(Path(path).read_text()) for path in options.sections if Path(path).exists()]
+    sections = [load_section(path) for path in options.sections if Path(path).exists()]
     cores = os.cpu_count()
     text = render(sections, cores)
     Path(options.table).write_text(text + "\n")

@@ -1,5 +1,7 @@
 #include "window/win32/frame_pacer.h"
 
+#include <utility>
+
 #include "window/win32/message_queue.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -48,7 +50,7 @@ bool CompositionCanExist() {
 
 }  // namespace
 
-FramePacer::FramePacer() {
+FramePacer::FramePacer(MessageTaker take_first) : take_first_(std::move(take_first)) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ticks_per_second_ = frequency.QuadPart;
@@ -126,7 +128,8 @@ FrameWake FramePacer::SleepUntil(std::int64_t deadline) {
 
 // Paints, posted and sent messages; input stays queued for the frame.
 void FramePacer::HandleOtherMessages() {
-  quitting_ = !DispatchWaitingMessages(PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE);
+  quitting_ =
+      !DispatchWaitingMessages(PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE, take_first_);
 }
 
 std::int64_t FramePacer::Now() {

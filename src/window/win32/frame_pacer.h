@@ -13,12 +13,15 @@
 #include <windows.h>
 
 #include "window/frame_wait.h"
+#include "window/win32/message_queue.h"
 
 namespace korvix::win32 {
 
 class FramePacer final : private FrameWaitPlatform {
  public:
-  FramePacer();
+  // `take_first` sees each message the wait dispatches before it is
+  // dispatched, as the event loop's own messages are.
+  explicit FramePacer(MessageTaker take_first = {});
   ~FramePacer() override;
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
@@ -47,6 +50,7 @@ class FramePacer final : private FrameWaitPlatform {
   HANDLE timer_ = nullptr;
   LONGLONG ticks_per_second_ = 1;
   FrameDeadlines deadlines_{1};
+  MessageTaker take_first_;
   // WM_QUIT was put back in the queue: no wait may hold the program then.
   bool quitting_ = false;
 };

@@ -2,13 +2,14 @@
 
 namespace korvix::win32 {
 
-bool DispatchWaitingMessages(UINT filter) {
+bool DispatchWaitingMessages(UINT filter, const MessageTaker& take_first) {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | filter)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(message.wParam));
       return false;
     }
+    if (take_first && take_first(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -3,12 +3,17 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace korvix::win32 {
 
+// Takes a message before it is dispatched; true when it was taken.
+using MessageTaker = std::function<bool(const MSG&)>;
+
 // Dispatches the waiting messages that `filter` (PM_QS_... flags, 0 for
-// all) selects. WM_QUIT goes back into the queue for the outermost loop
-// and stops the dispatching; false then.
-bool DispatchWaitingMessages(UINT filter);
+// all) selects, each offered to `take_first` first. WM_QUIT goes back into
+// the queue for the outermost loop and stops the dispatching; false then.
+bool DispatchWaitingMessages(UINT filter, const MessageTaker& take_first = {});
 
 // Hands what has been drawn so far to the display, removing and dispatching
 // nothing. Wine sends a window's drawing to the X server as one rectangle
