@@ -40,14 +40,6 @@ Function Export(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// Wine composes nothing: its DwmFlush returns at once, so loading dwmapi.dll
-// there would only cost memory and start-up time. Before Windows Vista the
-// DLL is missing and the load fails by itself.
-bool CompositionCanExist() {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
-}
-
 }  // namespace
 
 FramePacer::FramePacer(MessageTaker take_first) : take_first_(std::move(take_first)) {
@@ -66,7 +58,6 @@ FramePacer::~FramePacer() {
 
 // Loaded at run time: dwmapi.dll is not on every system the saver runs on.
 void FramePacer::LoadCompositor() {
-  if (!CompositionCanExist()) return;
   dwmapi_ = LoadLibraryW(L"dwmapi.dll");
   if (dwmapi_ == nullptr) return;
   const auto is_enabled =
