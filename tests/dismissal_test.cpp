@@ -174,8 +174,7 @@ TEST(PointerRule, EndsOnlyWhenBothCoordinatesChangeAfterTheFirstEvent) {
 TEST(PointerRule, PreviewRemembersTheMoveThatWouldEnd) {
   MemoryToolkit toolkit(OptionsFor("/p 1"));
   RaceState race;
-  StartupValues startup;
-  startup.SaverSwitch = "/p";
+  StartupValues startup("/p");
   PointerState pointer;
   ApplyPointerRule(toolkit, race, startup, pointer, 1, 2);
   ApplyPointerRule(toolkit, race, startup, pointer, 3, 4);
@@ -195,8 +194,7 @@ TEST(EndSaver, ShowsTheCursorUntilItCounts) {
     toolkit.SetCursorCounter(c.counter);
     RaceState race;
     race.Running = true;
-    StartupValues startup;
-    startup.SaverSwitch = "/s";
+    StartupValues startup("/s");
     EXPECT_THROW(EndSaver(toolkit, race, startup), ProgramEnded);
     EXPECT_FALSE(race.Running);
     EXPECT_EQ(toolkit.show_cursor_calls(), c.calls) << c.counter;
@@ -208,8 +206,7 @@ TEST(EndSaver, InPreviewOnlyClearsRunning) {
   MemoryToolkit toolkit(OptionsFor("/p 1"));
   RaceState race;
   race.Running = true;
-  StartupValues startup;
-  startup.SaverSwitch = "/P";
+  StartupValues startup("/P");
   EndSaver(toolkit, race, startup);
   EXPECT_FALSE(race.Running);
   EXPECT_FALSE(toolkit.ended());

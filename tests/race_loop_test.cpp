@@ -23,26 +23,23 @@ using race_testing::ShowsSprite;
 constexpr std::uint32_t kBaseTick = 500000;
 constexpr std::int32_t kNever = 100000000;
 
-// Race frames without the start sequence: the loop is entered under the
-// design caption, so it skips the start, and the first frame's wait turns
-// the window into the saver window. `before_frame(n)` runs in the wait
-// before frame n (from 1) and may shape the race; after frame `frames` the
-// loop stops. Waits after that (a start sequence) reach `before_frame` too.
+// Race frames without the start sequence: the loop is entered as for the
+// blank window, so it skips the start, and then runs race frames.
+// `before_frame(n)` runs in the wait before frame n (from 1) and may shape
+// the race; after frame `frames` the loop stops. Waits after that (a start
+// sequence) reach `before_frame` too.
 class RaceFrames : public ::testing::Test {
  protected:
   void Run(int frames, std::function<void(int)> before_frame) {
-    rig.toolkit.SetCaption("Form1");
     rig.toolkit.SetTick(kBaseTick);
     rig.race.Running = true;
     rig.toolkit.SetFrameHook([this, frames, before_frame] {
       const int frame = rig.toolkit.frames_waited();
-      if (frame == 1) rig.toolkit.SetCaption(kSaverCaption);
       before_frame(frame);
       if (frame == frames) rig.race.Running = false;
     });
-    StartupValues startup;
-    startup.SaverSwitch = "/s";
-    RaceLoop(log, rig.race, startup);
+    EnterRaceLoop(log, rig.race, LoopMode::kBlank);
+    RunLoopFrames(log, rig.race, LoopMode::kRace, 0);
   }
   void SetRaceTime(std::int32_t t) {
     rig.toolkit.SetTick(kBaseTick + static_cast<std::uint32_t>(t));
@@ -160,9 +157,7 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
   BannerLog log(rig.toolkit);
   int car = -1;
   rig.race.Running = true;
-  rig.toolkit.SetCaption("Form1");
   rig.toolkit.SetFrameHook([&] {
-    rig.toolkit.SetCaption(kSaverCaption);
     for (int other = 0; other < kCarCount; ++other) rig.race.Cars[other].LapTime = kNever;
     car = rig.race.RunOrder[2];
     rig.race.Cars[car].LapStart = 0;
@@ -173,8 +168,8 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
     rig.toolkit.SetTick(rig.race.RaceStartTick + 5000);
     rig.race.Running = false;
   });
-  StartupValues startup;
-  RaceLoop(log, rig.race, startup);
+  EnterRaceLoop(log, rig.race, LoopMode::kBlank);
+  RunLoopFrames(log, rig.race, LoopMode::kRace, 0);
   EXPECT_EQ(rig.race.Cars[car].ScreenX, c.column);
   // Pace 30 at r = 0: 24 points off the base lap.
   EXPECT_EQ(rig.race.Cars[car].LapTime, 70000 - 2400);
@@ -210,7 +205,7 @@ TEST_P(LeaderPass, BlanksTheLeadersGroupAndTimesTheRaceTime) {
     AboutToPass(leader);
     rig.race.RaceLap = static_cast<std::int16_t>(c.race_lap);
     rig.race.Cars[leader].LapsDone = static_cast<std::int16_t>(c.race_lap);
-    rig.race.LappedRow[1] = static_cast<std::int16_t>(c.lapped_row1);
+    rig.race.Tower.LappedRow[1] = static_cast<std::int16_t>(c.lapped_row1);
     rig.race.LeaderTime = 1;
     SetRaceTime(845120);
   });
@@ -479,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(Times, ClockLimit,
                                            ClockCase{216000000, "60:00:00:000", true},
                                            ClockCase{216003723, "60:00:03:723", true}));
 
-// ---- Preview and other captions -----------------------------------------------
+// ---- Preview and the blank window --------------------------------------------------
 
 constexpr WindowHandle kPane = 0x3000;
 constexpr WindowHandle kFullScreenInstance = 0x4000;
@@ -498,23 +493,21 @@ TEST_P(Preview, OnePassWatchesTheHostAndShowsTheTitleCard) {
   const PreviewCase& c = GetParam();
   RaceRig rig(1024, 768);
   rig.race = RaceState{};  // the preview never loads the roster
+  const LoopMode mode =
+      StartupValues(c.saver_switch).IsPreview() ? LoopMode::kPreviewCard : LoopMode::kBlank;
   rig.toolkit.SetPlacement({0, 0, 152 * 15.0f, 112 * 15.0f});
-  rig.toolkit.SetCaption(kPreviewCaption);
   if (c.pane_alive) rig.toolkit.AddTopLevelWindow(kPane, "pane");
   if (c.full_screen_running) rig.toolkit.AddTopLevelWindow(kFullScreenInstance, kSaverCaption);
-  StartupValues startup;
-  startup.SaverSwitch = c.saver_switch;
-  startup.PreviewParent = kPane;
   bool ended = false;
   try {
-    RaceLoop(rig.toolkit, rig.race, startup);
+    RaceLoop(rig.toolkit, rig.race, mode, kPane);
   } catch (const ProgramEnded&) {
     ended = true;
   }
   EXPECT_EQ(ended, c.ends);
   EXPECT_EQ(rig.toolkit.frames_waited(), 1);
   EXPECT_EQ(NonBlackPixels(rig.toolkit.surface()), 0);
-  const bool card = !c.ends;
+  const bool card = !c.ends && mode == LoopMode::kPreviewCard;
   EXPECT_EQ(rig.toolkit.ControlVisible(kList1), !card);
   EXPECT_EQ(rig.toolkit.ControlVisible(Picture1(0)), card);
   EXPECT_EQ(rig.toolkit.Text(kLabel1), card ? kSaverCaption : "");
@@ -532,14 +525,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"NotAPreviewSwitchIsNotWatched", "/x", false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UnknownCaption, OnePassOnlyLetsEventsThrough) {
+TEST(BlankWindow, OnePassOnlyLetsEventsThrough) {
   RaceRig rig(1024, 768);
   rig.race = RaceState{};
-  rig.toolkit.SetCaption("Form1");
   rig.toolkit.PostKeyDownOnly('K');
-  StartupValues startup;
-  startup.SaverSwitch = "/x";
-  RaceLoop(rig.toolkit, rig.race, startup);
+  RaceLoop(rig.toolkit, rig.race, LoopMode::kBlank, 0);
   EXPECT_EQ(rig.toolkit.frames_waited(), 1);
   EXPECT_EQ(rig.events.keys, std::vector<int>{'K'});
   EXPECT_EQ(rig.toolkit.Text(kLabel1), "");

@@ -252,7 +252,7 @@ TEST(SetUpRace, ResetsTheRaceAndLeavesTheRestAlone) {
   RaceState race;
   LoadRoster(race);
   for (int e = 0; e < kCarCount; ++e) race.Cars[e].LapsDone = 17;
-  race.LappedRow.fill(3);
+  race.Tower.LappedRow.fill(3);
   race.RaceLap = 52;
   race.BaseLapTime = 1;
   race.LeaderTime = 123456;
@@ -267,13 +267,13 @@ TEST(SetUpRace, ResetsTheRaceAndLeavesTheRestAlone) {
 
   EXPECT_EQ(race.RaceLap, -1);
   EXPECT_EQ(race.BaseLapTime, 70000);
-  for (int k = 0; k < kCarCount; ++k) EXPECT_EQ(race.LappedRow[k], 21) << k;
+  for (int k = 0; k < kCarCount; ++k) EXPECT_EQ(race.Tower.LappedRow[k], 21) << k;
   for (int e = 0; e < kCarCount; ++e) EXPECT_EQ(race.Cars[e].LapsDone, -1) << e;
   EXPECT_EQ(race.LeaderTime, 123456);
   EXPECT_EQ(race.RaceStartTick, 0xFFFFFF00u);
   EXPECT_TRUE(race.Running);
   EXPECT_EQ(race.TotalLaps, 50);
-  EXPECT_EQ(race.LappedRow[kCarCount], 3);
+  EXPECT_EQ(race.Tower.LappedRow[kCarCount], 3);
   EXPECT_EQ(race.Cars[kCarCount].LapTime, 42);
   EXPECT_EQ(race.RunOrder[kCarCount], 42);
   EXPECT_EQ(race.CarRise[kCarCount], 42);

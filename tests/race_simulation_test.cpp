@@ -8,7 +8,6 @@
 
 #include "race/race_loop.h"
 #include "race_test_support.h"
-#include "shell/startup_values.h"
 #include "window/number_text.h"
 #include "window/race_window.h"
 
@@ -30,7 +29,6 @@ struct FullScreenRace {
     rig.toolkit.SetTick(start_tick);
     rig.toolkit.SetFrameStep(kRefreshMs);
     rig.race.Running = true;
-    startup.SaverSwitch = "/s";
   }
   // Each start sequence ends with the one repaint of lights out; every wait
   // after it, until the next start lists its grid, belongs to a race frame.
@@ -40,13 +38,12 @@ struct FullScreenRace {
   }
   void Run() {
     try {
-      RaceLoop(log, rig.race, startup);
+      RaceLoop(log, rig.race, LoopMode::kRace, 0);
     } catch (const ProgramEnded&) {
     }
   }
   RaceRig rig;
   BannerLog log{rig.toolkit};
-  StartupValues startup;
 };
 
 std::vector<std::string> BannersOfOneRace() {

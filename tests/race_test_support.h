@@ -60,7 +60,6 @@ class BannerLog final : public Toolkit {
   TwipScale ScreenTwipScale() const override { return inner_.ScreenTwipScale(); }
   TwipSize ScreenSize() const override { return inner_.ScreenSize(); }
   void SetCaption(std::string_view c) override { inner_.SetCaption(c); }
-  const std::string& Caption() const override { return inner_.Caption(); }
   void SetPlacement(const TwipRect& p) override { inner_.SetPlacement(p); }
   TwipRect Placement() const override { return inner_.Placement(); }
   void SetWindowVisible(bool v) override { inner_.SetWindowVisible(v); }
@@ -74,21 +73,17 @@ class BannerLog final : public Toolkit {
     }
     inner_.SetText(control, text);
   }
-  std::string Text(ControlId c) const override { return inner_.Text(c); }
   void SetFontSize(ControlId c, float p) override { inner_.SetFontSize(c, p); }
   void SetControlPlacement(ControlId c, const TwipRect& p) override {
     inner_.SetControlPlacement(c, p);
   }
-  TwipRect ControlPlacement(ControlId c) const override { return inner_.ControlPlacement(c); }
   void SetControlVisible(ControlId c, bool v) override { inner_.SetControlVisible(c, v); }
-  bool ControlVisible(ControlId c) const override { return inner_.ControlVisible(c); }
   void ListClear(ControlId l) override { inner_.ListClear(l); }
   void ListAppend(ControlId l, std::string_view r) override { inner_.ListAppend(l, r); }
   void ListInsert(ControlId l, int i, std::string_view r) override { inner_.ListInsert(l, i, r); }
   void ListRemove(ControlId l, int i) override { inner_.ListRemove(l, i); }
-  int ListCount(ControlId l) const override { return inner_.ListCount(l); }
   SurfaceHandle PictureSurface(ControlId p) const override { return inner_.PictureSurface(p); }
-  HiMetricSize PictureSize(ControlId p) const override { return inner_.PictureSize(p); }
+  PixelSize PicturePixelSize(ControlId p) const override { return inner_.PicturePixelSize(p); }
   void ShowModalDialog(const WindowDesign& d, DialogEvents& e) override {
     inner_.ShowModalDialog(d, e);
   }

@@ -20,8 +20,17 @@ class Tower : public ::testing::Test {
     race.TotalLaps = 50;
     for (int row = 0; row < kCarCount; ++row)
       toolkit.ListAppend(kList1, "grid " + std::to_string(row));
-    race.LappedRow.fill(21);
-    race.LappedRow[22] = 0;
+    race.Tower.LappedRow.fill(21);
+    race.Tower.LappedRow[22] = 0;
+  }
+
+  // One pass of car CarIndex, as the race loop posts it.
+  void PostTimingRow(Toolkit& tk, RaceState& state, std::int32_t RowTime, std::int16_t Position,
+                     std::int16_t CarIndex) {
+    const CarEntry& car = state.Cars[CarIndex];
+    korvix::PostTimingRow(tk, state.Tower,
+                          {state.RaceLap, state.TotalLaps, car.LapsDone, car.EntryLabel}, RowTime,
+                          Position);
   }
 
   std::string Row(int row) const { return toolkit.rows(kList1).at(row); }
@@ -107,13 +116,13 @@ TEST_F(Tower, LastRowIsNumbered22) {
 // Leader on lap 11 to 12, positions 0..17 on the lead lap, 18..21 one down.
 TEST_F(Tower, WorkedExampleStepByStep) {
   race.RaceLap = 11;
-  race.LappedRow[1] = 18;
-  race.LappedRow[2] = 21;
+  race.Tower.LappedRow[1] = 18;
+  race.Tower.LappedRow[2] = 21;
   toolkit.ListClear(kList1);
   for (int row = 0; row < kCarCount; ++row) toolkit.ListAppend(kList1, "old");
   const int leader = 6;
   // What the race loop does at the leader's pass, then the post.
-  BlankRows(toolkit, 0, race.LappedRow[1]);
+  BlankRows(toolkit, 0, race.Tower.LappedRow[1]);
   race.RaceLap = 12;
   race.LeaderTime = 845120;
   race.Cars[leader].LapsDone = 12;
@@ -130,38 +139,38 @@ TEST_F(Tower, WorkedExampleStepByStep) {
   race.Cars[9].LapsDone = 11;
   PostTimingRow(toolkit, race, 40000, 18, 9);
   EXPECT_EQ(Row(18), "19-1LAP    " + Label(9));
-  EXPECT_EQ(race.LappedRow[1], 18);
+  EXPECT_EQ(race.Tower.LappedRow[1], 18);
   for (int row = 19; row <= 21; ++row) EXPECT_EQ(Row(row), "") << row;
 
   race.Cars[10].LapsDone = 11;
   PostTimingRow(toolkit, race, 41000, 19, 10);
   EXPECT_EQ(Row(19), "20-1LAP    " + Label(10));
   EXPECT_EQ(Row(18), "19-1LAP    " + Label(9));  // no blanking
-  EXPECT_EQ(race.LappedRow[1], 18);
+  EXPECT_EQ(race.Tower.LappedRow[1], 18);
 
   // Later: position 17 passes one lap down and becomes the group's top.
   race.Cars[11].LapsDone = 11;
   PostTimingRow(toolkit, race, 39000, 17, 11);
   EXPECT_EQ(Row(17), "18-1LAP    " + Label(11));
-  EXPECT_EQ(race.LappedRow[1], 17);
+  EXPECT_EQ(race.Tower.LappedRow[1], 17);
   for (int row = 18; row <= 21; ++row) EXPECT_EQ(Row(row), "") << row;
   EXPECT_EQ(toolkit.ListCount(kList1), 22);
 }
 
 TEST_F(Tower, GroupAboveTheNextGroupOnlyLowersItsTop) {
   race.RaceLap = 20;
-  race.LappedRow[2] = 15;
-  race.LappedRow[3] = 10;  // above its own group's top: nothing to blank
+  race.Tower.LappedRow[2] = 15;
+  race.Tower.LappedRow[3] = 10;  // above its own group's top: nothing to blank
   race.Cars[4].LapsDone = 18;
   PostTimingRow(toolkit, race, 1, 12, 4);
-  EXPECT_EQ(race.LappedRow[2], 12);
+  EXPECT_EQ(race.Tower.LappedRow[2], 12);
   EXPECT_EQ(Row(13), "grid 13");
   EXPECT_EQ(Row(12), "13-2LAP    " + Label(4));
 
   // Three down with the group's top at 10: rows 10 to 21 are stale.
   race.Cars[5].LapsDone = 17;
   PostTimingRow(toolkit, race, 1, 5, 5);
-  EXPECT_EQ(race.LappedRow[3], 5);
+  EXPECT_EQ(race.Tower.LappedRow[3], 5);
   EXPECT_EQ(Row(5), "06-3LAP    " + Label(5));
   EXPECT_EQ(Row(9), "grid 9");
   for (int row = 10; row <= 21; ++row) EXPECT_EQ(Row(row), "") << row;
@@ -174,21 +183,21 @@ TEST_F(Tower, LapsDownOutsideTheGroupsStillWritesItsRow) {
   };
   race.RaceLap = 30;
   for (const Case& c : {Case{31, "-1LAP"}, Case{32, "-2LAP"}, Case{8, "22LAP"}, Case{0, "30LAP"}}) {
-    const auto before = race.LappedRow;
+    const auto before = race.Tower.LappedRow;
     race.Cars[3].LapsDone = c.laps_done;
     PostTimingRow(toolkit, race, 500, 4, 3);
     EXPECT_EQ(Row(4), std::string("05-") + c.body + "    " + Label(3));
-    EXPECT_EQ(race.LappedRow, before);
+    EXPECT_EQ(race.Tower.LappedRow, before);
     EXPECT_EQ(toolkit.ListCount(kList1), 22);
   }
 }
 
 TEST_F(Tower, TwentyOneLapsDownUsesTheSpareEntry) {
   race.RaceLap = 30;
-  race.LappedRow[21] = 21;
+  race.Tower.LappedRow[21] = 21;
   race.Cars[3].LapsDone = 9;
   PostTimingRow(toolkit, race, 500, 20, 3);
-  EXPECT_EQ(race.LappedRow[21], 20);
+  EXPECT_EQ(race.Tower.LappedRow[21], 20);
   EXPECT_EQ(Row(21), "grid 21");  // end row 0 from the spare entry: nothing blanked
   EXPECT_EQ(Row(20), "21-21LAP    " + Label(3));
 }

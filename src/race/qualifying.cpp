@@ -6,6 +6,7 @@
 #include "race/roster.h"
 #include "window/number_text.h"
 #include "window/race_window.h"
+#include "window/timing_tower.h"
 
 namespace korvix {
 namespace {
@@ -19,7 +20,6 @@ constexpr std::int32_t kStartLapStepMs = 500;
 constexpr float kPoleTopPixels = 400.0f;
 constexpr float kSlotPitchPixels = 200.0f;
 constexpr float kStartStepMs = 150.0f;
-constexpr std::int16_t kNoLappedGroupRow = 21;
 
 // One more slot than cars: room for the time an insertion pushes past 21.
 struct QualifyingList {
@@ -87,7 +87,7 @@ void RunQualifying(Toolkit& toolkit, RaceState& race) {
 void SetUpRace(Toolkit& toolkit, RaceState& race) {
   race.RaceLap = -1;
   race.BaseLapTime = kBaseLapTime;
-  for (int k = 0; k < kCarCount; ++k) race.LappedRow[k] = kNoLappedGroupRow;
+  ResetLappedRows(race.Tower);
   SetEntryOrder(race);
   RunQualifying(toolkit, race);
   for (int i = 0; i < kCarCount; ++i) {

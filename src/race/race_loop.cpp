@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 #include "race/qualifying.h"
 #include "race/start_sequence.h"
@@ -20,8 +19,6 @@ constexpr std::int32_t kMsPerMinute = 60000;
 constexpr std::int32_t kMsPerSecond = 1000;
 constexpr std::int32_t kLastClockHour = 59;
 constexpr std::int16_t kRisePerFrame = 2;
-// A car whose top row is this high above the window has left it completely.
-constexpr std::int32_t kOutOfViewAbove = -static_cast<std::int32_t>(kCarSpriteHeightPixels);
 constexpr float kPreviewTitlePoints = 10.0f;
 constexpr char kPreviewVersion[] = "Ver0.20";
 
@@ -58,6 +55,10 @@ void Overtake(RaceState& race, int i, std::int32_t c) {
   race.RunOrder[i - k] = c;
 }
 
+TimingPass PassOf(const RaceState& race, const CarEntry& car) {
+  return {race.RaceLap, race.TotalLaps, car.LapsDone, car.EntryLabel};
+}
+
 // Car c at position i has left the window at the top: a lap is complete.
 void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t t) {
   CarEntry& car = race.Cars[c];
@@ -67,16 +68,16 @@ void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t
   ++car.LapsDone;
   if (i == 0) {
     // Until the leader's first pass the tower still shows the grid.
-    if (race.RaceLap >= 0) BlankRows(toolkit, 0, race.LappedRow[1]);
+    if (race.RaceLap >= 0) BlankRows(toolkit, 0, race.Tower.LappedRow[1]);
     race.LeaderTime = t;
     car.LapStart = t;
     ++race.RaceLap;
-    PostTimingRow(toolkit, race, t, 0, static_cast<std::int16_t>(c));
+    PostTimingRow(toolkit, race.Tower, PassOf(race, car), t, 0);
     return;
   }
   car.LapStart = t;
-  PostTimingRow(toolkit, race, t - race.LeaderTime, static_cast<std::int16_t>(i),
-                static_cast<std::int16_t>(c));
+  PostTimingRow(toolkit, race.Tower, PassOf(race, car), t - race.LeaderTime,
+                static_cast<std::int16_t>(i));
   Overtake(race, i, c);
 }
 
@@ -93,8 +94,8 @@ void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t,
   const CarEntry& car = race.Cars[c];
   // Equal is still unseen: a car comes into view only once its time is past.
   if (t - car.LapStart <= car.LapTime) return;
-  const float scale_y = geometry.scale_y;
-  const std::int32_t y = RoundToInt32((geometry.height - race.CarRise[c] * scale_y) / scale_y);
+  const std::int32_t y =
+      RoundToInt32(CarTopRow(geometry.height, race.CarRise[c], geometry.scale_y));
   if (y > kOutOfViewAbove) {
     // No erasing: the black rows at the sprite's foot cover the last image.
     BlitCar(toolkit, car.Sprite, car.ScreenX, y);
@@ -123,8 +124,8 @@ void RaceFrame(Toolkit& toolkit, RaceState& race) {
 
 // The preview ends itself once the host has closed its pane or a full-screen
 // instance has taken over.
-void WatchPreview(Toolkit& toolkit, const StartupValues& startup) {
-  if (!toolkit.IsWindow(startup.PreviewParent)) toolkit.EndProgram();
+void WatchPreview(Toolkit& toolkit, WindowHandle preview_pane) {
+  if (!toolkit.IsWindow(preview_pane)) toolkit.EndProgram();
   if (toolkit.FindTopLevelWindow(kSaverCaption) != 0) toolkit.EndProgram();
 }
 
@@ -136,32 +137,43 @@ void ShowPreviewCard(Toolkit& toolkit) {
   toolkit.SetControlVisible(Picture1(0), true);
 }
 
-void OneFrame(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
+void OneFrame(Toolkit& toolkit, RaceState& race, LoopMode mode, WindowHandle preview_pane) {
   // One frame per display refresh; input reaches the dismissal handlers here.
   toolkit.WaitForNextFrame();
   toolkit.ProcessEvents();
-  if (startup.IsPreview()) WatchPreview(toolkit, startup);
-  // The caption is the mode marker: a race, the preview card, or nothing.
-  const std::string& caption = toolkit.Caption();
-  if (caption == kSaverCaption) {
-    RaceFrame(toolkit, race);
-  } else if (caption == kPreviewCaption) {
-    ShowPreviewCard(toolkit);
+  switch (mode) {
+    case LoopMode::kRace:
+      RaceFrame(toolkit, race);
+      break;
+    case LoopMode::kPreviewCard:
+      WatchPreview(toolkit, preview_pane);
+      ShowPreviewCard(toolkit);
+      break;
+    case LoopMode::kBlank:
+      break;
   }
 }
 
 }  // namespace
 
-void RaceLoop(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
+void EnterRaceLoop(Toolkit& toolkit, RaceState& race, LoopMode mode) {
   toolkit.SeedRandomFromClock();
   race.TotalLaps = kRaceLaps;
   // In every mode, the preview included: its single pass shows no race.
   SetUpRace(toolkit, race);
-  if (toolkit.Caption() == kSaverCaption) RunStartSequence(toolkit, race);
+  if (mode == LoopMode::kRace) RunStartSequence(toolkit, race);
   race.RaceStartTick = toolkit.TickCount();
+}
+
+void RunLoopFrames(Toolkit& toolkit, RaceState& race, LoopMode mode, WindowHandle preview_pane) {
   do {
-    OneFrame(toolkit, race, startup);
+    OneFrame(toolkit, race, mode, preview_pane);
   } while (race.Running);
+}
+
+void RaceLoop(Toolkit& toolkit, RaceState& race, LoopMode mode, WindowHandle preview_pane) {
+  EnterRaceLoop(toolkit, race, mode);
+  RunLoopFrames(toolkit, race, mode, preview_pane);
 }
 
 }  // namespace korvix

@@ -1,14 +1,19 @@
 // The roster and all race state that more than one routine touches. One
-// RaceState lives in each saver object; nothing here is global.
+// RaceState lives in each saver object; nothing here is global. Only the
+// routines of race/ write it; the layers above read it, and change it only
+// through the named functions at the end of this file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "window/timing_tower.h"
+
 namespace korvix {
 
 inline constexpr int kCarCount = 22;
+static_assert(kCarCount == kTowerRows, "the timing tower has one row per car");
 // Every array has room for one index past the race's 0..21; nothing writes it.
 inline constexpr int kSlotCount = kCarCount + 1;
 
@@ -29,8 +34,8 @@ struct RaceState {
   std::array<std::int32_t, kSlotCount> RunOrder{};
   // By entry number: pixels the sprite's top edge stands above the bottom edge.
   std::array<std::int16_t, kSlotCount> CarRise{};
-  // By laps behind the leader: top tower row of that group.
-  std::array<std::int16_t, kSlotCount> LappedRow{};
+  // The tower's laps-down bookkeeping, reset at every race set-up.
+  TimingTower Tower;
 
   std::int32_t BaseLapTime = 0;
   std::int32_t LeaderTime = 0;
@@ -40,6 +45,11 @@ struct RaceState {
   std::int16_t RaceLap = 0;
   std::int16_t TotalLaps = 0;
 };
+
+// The frame loop goes on. Called by start-up, full-screen mode only.
+inline void StartRunning(RaceState& race) { race.Running = true; }
+// The frame loop stops after its current frame. Called by every dismissal.
+inline void StopRunning(RaceState& race) { race.Running = false; }
 
 // Milliseconds from `start` to `now` as a signed 32-bit count. Modular, so a
 // race goes on seamlessly across the tick counter's sign change and wrap.

@@ -18,7 +18,6 @@ constexpr std::int32_t kLightsOutMs = 6000;
 // light stands one twentieth further left.
 constexpr int kFirstLightTwentieths = 16;
 constexpr std::int32_t kLightTop = 50;
-constexpr float kOutOfViewAbove = -kCarSpriteHeightPixels;
 
 void ListGrid(Toolkit& toolkit, const RaceState& race) {
   toolkit.ListClear(kList1);
@@ -51,9 +50,9 @@ void DrawGrid(Toolkit& toolkit, const RaceState& race) {
   const float scale_y = toolkit.ScreenTwipScale().y;
   for (int i = 0; i < kCarCount; ++i) {
     const std::int32_t c = race.RunOrder[i];
-    const float y = (height - race.CarRise[c] * scale_y) / scale_y;
+    const float y = CarTopRow(height, race.CarRise[c], scale_y);
     // Same threshold as the race's "left at the top"; the grid never gets there.
-    if (!(y > kOutOfViewAbove)) return;
+    if (!(y > static_cast<float>(kOutOfViewAbove))) return;
     const CarEntry& car = race.Cars[c];
     BlitCar(toolkit, car.Sprite, car.ScreenX, RoundToInt32(y));
   }

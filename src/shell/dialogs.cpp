@@ -8,8 +8,8 @@ namespace {
 
 constexpr char kDialogFace[] = "ＭＳ Ｐゴシック";
 
-ControlDesign DialogLabel(ControlId id, std::string name, TwipRect place, std::string text) {
-  ControlDesign label = MakeControl(id, ControlKind::kLabel, std::move(name), place);
+ControlDesign DialogLabel(ControlId id, TwipRect place, std::string text) {
+  ControlDesign label = MakeControl(id, ControlKind::kLabel, place);
   label.auto_size = true;
   label.system_colours = true;
   label.text = std::move(text);
@@ -24,7 +24,7 @@ ControlDesign WithFont(ControlDesign control, float points, bool bold) {
 
 ControlDesign OkButton() {
   ControlDesign button =
-      MakeControl(kDialogCommand1, ControlKind::kButton, "Command1", {2700, 750, 650, 250});
+      MakeControl(kDialogCommand1, ControlKind::kButton, {2700, 750, 650, 250});
   button.system_colours = true;
   button.text = "OK";
   return button;
@@ -43,9 +43,9 @@ WindowDesign Dialog(std::string caption, float client_width, bool in_taskbar,
   form.font = FontDesign{"", 9.0f, false, false, 1};
   form.controls.push_back(std::move(message));
   form.controls.push_back(WithFont(
-      DialogLabel(kDialogLabel2, "Label2", {360, 540, 1716, 168}, "Design: R.Aoyagi"), 8.4f, true));
+      DialogLabel(kDialogLabel2, {360, 540, 1716, 168}, "Design: R.Aoyagi"), 8.4f, true));
   form.controls.push_back(WithFont(
-      DialogLabel(kDialogLabel3, "Label3", {360, 765, 1800, 195}, "Korvix Works"), 9.6f, true));
+      DialogLabel(kDialogLabel3, {360, 765, 1800, 195}, "Korvix Works"), 9.6f, true));
   form.controls.push_back(OkButton());
   return form;
 }
@@ -54,14 +54,14 @@ WindowDesign Dialog(std::string caption, float client_width, bool in_taskbar,
 
 WindowDesign SettingsDialogDesign() {
   return Dialog("Korvixｽｸﾘｰﾝｾｰﾊﾞ1999：設定", 3708, false,
-                WithFont(DialogLabel(kDialogLabel1, "Label1", {270, 180, 3345, 195},
+                WithFont(DialogLabel(kDialogLabel1, {270, 180, 3345, 195},
                                      "現ﾊﾞｰｼﾞｮﾝでは、設定項目はありません。"),
                          9.6f, false));
 }
 
 WindowDesign PasswordDialogDesign() {
   return Dialog("ﾊﾟｽﾜｰﾄﾞ設定", 3828, true,
-                DialogLabel(kDialogLabel1, "Label1", {225, 225, 3420, 180},
+                DialogLabel(kDialogLabel1, {225, 225, 3420, 180},
                             "現ﾊﾞｰｼﾞｮﾝではﾊﾟｽﾜｰﾄﾞに対応していません。"));
 }
 

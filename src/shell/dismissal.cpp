@@ -3,7 +3,7 @@
 namespace korvix {
 
 void EndSaver(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
-  race.Running = false;
+  StopRunning(race);
   if (startup.IsPreview()) return;
   // The cursor may have been hidden more than once; show it until it counts.
   while (toolkit.ShowCursor(true) < 0) {
@@ -25,7 +25,7 @@ void ApplyPointerRule(Toolkit& toolkit, RaceState& race, const StartupValues& st
 
 void PreviewClick(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
   if (!startup.IsPreview()) return;
-  race.Running = false;
+  StopRunning(race);
   // Ending the program closes the window and leaves the pane empty.
   toolkit.EndProgram();
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "race/race_loop.h"
+#include "race/roster.h"
 #include "shell/dialogs.h"
 #include "window/number_text.h"
 #include "window/race_window.h"
@@ -10,14 +11,15 @@
 namespace korvix {
 namespace {
 
-enum class Mode { kFullScreen, kPreview, kSettings, kPassword, kNone };
-
-Mode ModeOf(const std::string& saver_switch) {
-  if (saver_switch == "/s" || saver_switch == "/S") return Mode::kFullScreen;
-  if (saver_switch == "/p" || saver_switch == "/P") return Mode::kPreview;
-  if (saver_switch == "/c" || saver_switch == "/C" || saver_switch.empty()) return Mode::kSettings;
-  if (saver_switch == "/a" || saver_switch == "/A") return Mode::kPassword;
-  return Mode::kNone;
+LoopMode LoopModeOf(SaverMode mode) {
+  switch (mode) {
+    case SaverMode::kFullScreen:
+      return LoopMode::kRace;
+    case SaverMode::kPreview:
+      return LoopMode::kPreviewCard;
+    default:
+      return LoopMode::kBlank;
+  }
 }
 
 }  // namespace
@@ -28,31 +30,33 @@ void Saver::OnLoad() {
   pointer_.PointerSeen = false;
   if (toolkit_.FindTopLevelWindow(kSaverCaption) != 0) toolkit_.EndProgram();
   const std::string arguments = toolkit_.ArgumentText();
-  startup_.SaverSwitch = FirstCharacters(arguments, 2);
+  startup_ = StartupValues(FirstCharacters(arguments, 2));
   startup_.PropsTitle =
       toolkit_.FindTopLevelWindow(kPropsTitleSpaced) != 0 ? kPropsTitleSpaced : kPropsTitle;
-  switch (ModeOf(startup_.SaverSwitch)) {
-    case Mode::kFullScreen:
+  switch (startup_.Mode) {
+    case SaverMode::kFullScreen:
       StartFullScreen();
       break;
-    case Mode::kPreview:
+    case SaverMode::kPreview:
       StartPreview(CharactersFrom(arguments, 3));
       break;
-    case Mode::kSettings:
+    case SaverMode::kSettings:
       return ShowDialog(SettingsDialogDesign());
-    case Mode::kPassword:
+    case SaverMode::kPassword:
       return ShowDialog(PasswordDialogDesign());
-    case Mode::kNone:
+    case SaverMode::kUnrecognised:
       break;
   }
   ShowRaceWindow();
-  RaceLoop(toolkit_, race_, startup_);
+  RaceLoop(toolkit_, race_, LoopModeOf(startup_.Mode), startup_.PreviewParent);
 }
 
 void Saver::StartFullScreen() {
   while (toolkit_.ShowCursor(false) >= 0) {
   }
-  PrepareRaceWindow(toolkit_, race_);
+  PrepareRaceWindow(toolkit_);
+  StartRunning(race_);
+  LoadRoster(race_);
   const TwipSize screen = toolkit_.ScreenSize();
   toolkit_.SetPlacement({0, 0, screen.width, screen.height});
   toolkit_.SetCaption(kSaverCaption);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace korvix {
@@ -47,7 +46,6 @@ enum class PictureSource { kNone, kCar, kStartLight };
 struct ControlDesign {
   ControlId id = 0;
   ControlKind kind = ControlKind::kLabel;
-  std::string name;  // Label1, List1, Picture1(3), ...
   TwipRect place;
   bool visible = true;
   bool enabled = true;
@@ -63,11 +61,10 @@ struct ControlDesign {
 };
 
 // A control of `kind` at `place`, every other setting at its default.
-inline ControlDesign MakeControl(ControlId id, ControlKind kind, std::string name, TwipRect place) {
+inline ControlDesign MakeControl(ControlId id, ControlKind kind, TwipRect place) {
   ControlDesign control;
   control.id = id;
   control.kind = kind;
-  control.name = std::move(name);
   control.place = place;
   return control;
 }
@@ -80,6 +77,7 @@ struct WindowDesign {
   TwipRect client;  // left and top are ignored: the system places it
   BorderStyle border = BorderStyle::kNone;
   bool in_taskbar = false;
+  // Centred on the screen; otherwise the system chooses the position.
   bool centred = false;
   IconId icon = IconId::kWindow;
   Colour back = kBlack;

@@ -1,8 +1,5 @@
 #include "window/race_window.h"
 
-#include <string>
-
-#include "race/roster.h"
 
 namespace korvix {
 namespace {
@@ -10,8 +7,8 @@ namespace {
 constexpr char kFixedPitchFace[] = "ＭＳ ゴシック";
 constexpr char kProportionalFace[] = "ＭＳ Ｐゴシック";
 
-ControlDesign Label(ControlId id, std::string name, TwipRect place, Colour fore, float points) {
-  ControlDesign label = MakeControl(id, ControlKind::kLabel, std::move(name), place);
+ControlDesign Label(ControlId id, TwipRect place, Colour fore, float points) {
+  ControlDesign label = MakeControl(id, ControlKind::kLabel, place);
   label.fore = fore;
   label.back = kBlack;
   label.has_font = true;
@@ -20,16 +17,15 @@ ControlDesign Label(ControlId id, std::string name, TwipRect place, Colour fore,
 }
 
 ControlDesign TimingList() {
-  ControlDesign list = MakeControl(kList1, ControlKind::kList, "List1", {360, 1800, 1332, 564});
+  ControlDesign list = MakeControl(kList1, ControlKind::kList, {360, 1800, 1332, 564});
   list.enabled = false;
   list.fore = kWhite;
   list.back = kBlack;
   return list;
 }
 
-ControlDesign Picture(ControlId id, std::string name, TwipRect place, PictureSource source,
-                      int sprite) {
-  ControlDesign picture = MakeControl(id, ControlKind::kPicture, std::move(name), place);
+ControlDesign Picture(ControlId id, TwipRect place, PictureSource source, int sprite) {
+  ControlDesign picture = MakeControl(id, ControlKind::kPicture, place);
   picture.visible = false;
   picture.picture = source;
   picture.sprite = sprite;
@@ -47,42 +43,41 @@ WindowDesign RaceWindowDesign() {
   form.icon = IconId::kWindow;
   form.back = kBlack;
   form.font = FontDesign{kFixedPitchFace, 9.0f, false, true, 128};
-  form.controls.push_back(Label(kLabel1, "Label1", {180, 180, 2220, 420}, kWhite, 18.0f));
-  form.controls.push_back(Label(kLabel2, "Label2", {225, 675, 1185, 240}, kRed, 12.0f));
+  form.controls.push_back(Label(kLabel1, {180, 180, 2220, 420}, kWhite, 18.0f));
+  form.controls.push_back(Label(kLabel2, {225, 675, 1185, 240}, kRed, 12.0f));
   form.controls.push_back(TimingList());
   form.controls.push_back(
-      Picture(kPicture2, "Picture2", {2640, 120, 480, 480}, PictureSource::kStartLight, 0));
+      Picture(kPicture2, {2640, 120, 480, 480}, PictureSource::kStartLight, 0));
   for (int sprite = 0; sprite < kCarSpriteCount; ++sprite) {
     // Only Picture1(0) is ever shown, by the preview card, at this place.
-    form.controls.push_back(Picture(Picture1(sprite), "Picture1(" + std::to_string(sprite) + ")",
-                                    {1440, 225, 540, 1200}, PictureSource::kCar, sprite));
+    form.controls.push_back(
+        Picture(Picture1(sprite), {1440, 225, 540, 1200}, PictureSource::kCar, sprite));
   }
   return form;
 }
 
-void PrepareRaceWindow(Toolkit& toolkit, RaceState& race) {
+void PrepareRaceWindow(Toolkit& toolkit) {
   toolkit.SeedRandomFromClock();
-  race.Running = true;
   toolkit.SetControlVisible(Picture1(0), false);
-  TwipRect clock = toolkit.ControlPlacement(kLabel1);
-  clock.top = 100;
-  clock.left = 300;
-  clock.height = 500;
-  clock.width = 2200;
+  // The clock, the banner and the tower share one left edge.
+  const TwipRect clock{300, 100, 2200, 500};
   toolkit.SetControlPlacement(kLabel1, clock);
   toolkit.SetFontSize(kLabel1, 18.0f);
   toolkit.SetControlPlacement(kLabel2, {clock.left, 600, 2000, 500});
   toolkit.SetControlPlacement(kList1, {clock.left, 900, 5300, 4400});
-  LoadRoster(race);
 }
 
 float WindowHeightPixels(const Toolkit& toolkit) {
   return toolkit.Placement().height / toolkit.ScreenTwipScale().y;
 }
 
+float CarTopRow(float height_twips, std::int16_t rise, float scale_y) {
+  return (height_twips - rise * scale_y) / scale_y;
+}
+
 void BlitCar(Toolkit& toolkit, int sprite, std::int32_t x, std::int32_t y) {
   const ControlId picture = Picture1(sprite);
-  const HiMetricSize size = toolkit.PictureSize(picture);
+  const PixelSize size = toolkit.PicturePixelSize(picture);
   toolkit.BitBlt(toolkit.Surface(), x, y, size.width, size.height, toolkit.PictureSurface(picture));
 }
 

@@ -1,14 +1,18 @@
-// The race window Form1: its design, its controls, the blit and the unit
-// conversions the race uses.
+// The race window Form1: its design, its captions, its controls, the blit and
+// the unit conversions the race uses.
 #pragma once
 
 #include <cstdint>
 
-#include "race/race_state.h"
 #include "window/design.h"
 #include "window/toolkit.h"
 
 namespace korvix {
+
+// The race window's captions. A top-level window titled kSaverCaption is how
+// every start finds a running full-screen saver.
+inline constexpr char kSaverCaption[] = "Korvixｽｸﾘｰﾝｾｰﾊﾞ";
+inline constexpr char kPreviewCaption[] = "Korvixﾌﾟﾚﾋﾞｭｰ";
 
 // Controls of Form1, by design id.
 inline constexpr ControlId kLabel1 = 0;    // race clock
@@ -21,19 +25,25 @@ constexpr ControlId Picture1(int sprite) { return 4 + sprite; }
 
 inline constexpr float kCarSpriteHeightPixels = 100.0f;
 inline constexpr std::int32_t kStartLightSize = 40;
+// A car whose top row is this high above the window has left it completely.
+inline constexpr std::int32_t kOutOfViewAbove = -static_cast<std::int32_t>(kCarSpriteHeightPixels);
 
 // Form1 as designed, before start-up changes it.
 WindowDesign RaceWindowDesign();
 
-// Lays the window out for a full-screen race and loads the roster. Called
-// once, by start-up in full-screen mode, before the window covers the screen.
-void PrepareRaceWindow(Toolkit& toolkit, RaceState& race);
+// Seeds the random generator and lays the window's texts out for a
+// full-screen race. Called once, by start-up in full-screen mode, before
+// the window covers the screen.
+void PrepareRaceWindow(Toolkit& toolkit);
 
 // The window's height in pixels: its height in twips over the y factor.
 float WindowHeightPixels(const Toolkit& toolkit);
 
+// The top row, in window pixels, of a car sprite standing `rise` pixels above
+// the bottom edge of a window `height_twips` high; not rounded.
+float CarTopRow(float height_twips, std::int16_t rise, float scale_y);
+
 // Copies car sprite `sprite` onto the window with its top-left at (x, y).
-// The copy size is the picture's own HiMetric size, as the picture reports it.
 void BlitCar(Toolkit& toolkit, int sprite, std::int32_t x, std::int32_t y);
 
 // Copies the 40 x 40 start light onto the window at (x, y).

@@ -11,25 +11,26 @@ constexpr char kRowGap[] = "    ";
 // (a car ahead of the leader in laps, or 22 and more laps down) still gets
 // its row, but no group bookkeeping.
 constexpr int kFirstLappedGroup = 1;
-constexpr int kLastLappedGroup = kCarCount - 1;
+constexpr int kLastLappedGroup = kTowerRows - 1;
+constexpr std::int16_t kNoLappedGroupRow = kTowerRows - 1;
 
-void ShowLapBanner(Toolkit& toolkit, const RaceState& race) {
-  if (race.RaceLap == race.TotalLaps) {
+void ShowLapBanner(Toolkit& toolkit, const TimingPass& pass) {
+  if (pass.RaceLap == pass.TotalLaps) {
     toolkit.SetText(kLabel2, "Final Lap");
-  } else if (race.RaceLap == race.TotalLaps + 1) {
+  } else if (pass.RaceLap == pass.TotalLaps + 1) {
     toolkit.SetText(kLabel2, "Finish!");
-  } else if (race.RaceLap > 0) {
-    toolkit.SetText(kLabel2, "LAP : " + PadNumber(race.RaceLap, 2));
+  } else if (pass.RaceLap > 0) {
+    toolkit.SetText(kLabel2, "LAP : " + PadNumber(pass.RaceLap, 2));
   }
 }
 
 // Blanks the stale rows of the group `laps` down when this car is its
 // topmost so far, and records the car's row as the group's top.
-void KeepLappedGroup(Toolkit& toolkit, RaceState& race, int laps, std::int16_t Position) {
+void KeepLappedGroupTop(Toolkit& toolkit, TimingTower& tower, int laps, std::int16_t Position) {
   if (laps < kFirstLappedGroup || laps > kLastLappedGroup) return;
-  const std::int16_t top = race.LappedRow[laps];
-  if (top >= Position) BlankRows(toolkit, top, race.LappedRow[laps + 1]);
-  if (top > Position) race.LappedRow[laps] = Position;
+  const std::int16_t top = tower.LappedRow[laps];
+  if (top >= Position) BlankRows(toolkit, top, tower.LappedRow[laps + 1]);
+  if (top > Position) tower.LappedRow[laps] = Position;
 }
 
 void ReplaceRow(Toolkit& toolkit, int row, std::string_view text) {
@@ -50,20 +51,25 @@ void BlankRows(Toolkit& toolkit, int first, int last) {
   for (int row = first; row <= last; ++row) ReplaceRow(toolkit, row, "");
 }
 
-void PostTimingRow(Toolkit& toolkit, RaceState& race, std::int32_t RowTime, std::int16_t Position,
-                   std::int16_t CarIndex) {
-  if (Position == 0) ShowLapBanner(toolkit, race);
-  if (race.RaceLap <= 0) return;
-  const CarEntry& car = race.Cars[CarIndex];
+void ResetLappedRows(TimingTower& tower) {
+  for (int laps = 0; laps < kTowerRows; ++laps) tower.LappedRow[laps] = kNoLappedGroupRow;
+}
+
+void PostTimingRow(Toolkit& toolkit, TimingTower& tower, const TimingPass& pass,
+                   std::int32_t RowTime, std::int16_t Position) {
+  if (Position == 0) ShowLapBanner(toolkit, pass);
+  if (pass.RaceLap <= 0) return;
   std::string body;
-  if (car.LapsDone == race.RaceLap) {
+  if (pass.LapsDone == pass.RaceLap) {
     body = TimeText(RowTime);
   } else {
-    const auto laps = static_cast<std::int16_t>(race.RaceLap - car.LapsDone);
-    KeepLappedGroup(toolkit, race, laps, Position);
+    const auto laps = static_cast<std::int16_t>(pass.RaceLap - pass.LapsDone);
+    KeepLappedGroupTop(toolkit, tower, laps, Position);
     body = LapsDownText(laps);
   }
-  ReplaceRow(toolkit, Position, PadNumber(Position + 1, 2) + "-" + body + kRowGap + car.EntryLabel);
+  std::string row = PadNumber(Position + 1, 2) + "-" + body + kRowGap;
+  row += pass.EntryLabel;
+  ReplaceRow(toolkit, Position, row);
 }
 
 }  // namespace korvix

@@ -1,15 +1,33 @@
 // The timing tower (List1) and the lap banner (Label2).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "race/race_state.h"
 #include "window/toolkit.h"
 
 namespace korvix {
 
 inline constexpr char kStartingGridBanner[] = "Starting Grid";
+// One row per car.
+inline constexpr int kTowerRows = 22;
+
+// The tower's own bookkeeping: by laps behind the leader, the top row of
+// that group. Entries 0..21 are reset at every race set-up; entry 22 is only
+// ever read, as the end of the group 21 laps down.
+struct TimingTower {
+  std::array<std::int16_t, kTowerRows + 1> LappedRow{};
+};
+
+// What the tower needs to know of one pass.
+struct TimingPass {
+  std::int16_t RaceLap = 0;    // the leader's laps, after this pass
+  std::int16_t TotalLaps = 0;  // the race's length
+  std::int16_t LapsDone = 0;   // the car's laps, after this pass
+  std::string_view EntryLabel;
+};
 
 // M:SS:mmm of a millisecond count; whole hours are not shown.
 std::string TimeText(std::int32_t milliseconds);
@@ -21,10 +39,13 @@ std::string LapsDownText(int laps);
 // first > last.
 void BlankRows(Toolkit& toolkit, int first, int last);
 
-// Posts one pass of car CarIndex at running position Position: banner for the
-// leader, then a time row or a laps-down row. Called by the race loop at
-// every pass, after the car's LapsDone has gone up.
-void PostTimingRow(Toolkit& toolkit, RaceState& race, std::int32_t RowTime, std::int16_t Position,
-                   std::int16_t CarIndex);
+// No lapped group has a top row yet. Called at every race set-up.
+void ResetLappedRows(TimingTower& tower);
+
+// Posts one pass at running position Position: banner for the leader, then a
+// time row or a laps-down row. Called by the race loop at every pass, after
+// the car's lap count has gone up.
+void PostTimingRow(Toolkit& toolkit, TimingTower& tower, const TimingPass& pass,
+                   std::int32_t RowTime, std::int16_t Position);
 
 }  // namespace korvix

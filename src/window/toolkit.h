@@ -25,7 +25,7 @@ struct PixelRect {
   std::int32_t bottom = 0;
 };
 
-struct HiMetricSize {
+struct PixelSize {
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
@@ -120,10 +120,9 @@ class Toolkit {
 
   // ---- The race window (valid from OnLoad on) --------------------------------
 
-  // Called by start-up to mark the mode; read back by the race loop in every
-  // frame, so reading it must not allocate.
+  // Called by start-up: the mode's caption, by which other instances find a
+  // running full-screen saver.
   virtual void SetCaption(std::string_view caption) = 0;
-  virtual const std::string& Caption() const = 0;
   // Called by start-up (screen or preview pane); read by the grid, the start
   // sequence and every race frame. Outer placement in twips; for this
   // borderless window also the client area.
@@ -147,15 +146,12 @@ class Toolkit {
   // Called by the clock, the banner, the start sequence and the preview
   // card; shown at once in the label's colours and font.
   virtual void SetText(ControlId control, std::string_view text) = 0;
-  virtual std::string Text(ControlId control) const = 0;
   // Called by window layout and the preview card.
   virtual void SetFontSize(ControlId control, float points) = 0;
   // Called by window layout (full-screen start only).
   virtual void SetControlPlacement(ControlId control, const TwipRect& place) = 0;
-  virtual TwipRect ControlPlacement(ControlId control) const = 0;
   // Called by window layout and the preview card (sprite box 0, the list).
   virtual void SetControlVisible(ControlId control, bool visible) = 0;
-  virtual bool ControlVisible(ControlId control) const = 0;
 
   // Called by the start sequence (clear, append: the grid) and the timing
   // tower (remove then insert at the same index, so the rows stay 22).
@@ -163,14 +159,13 @@ class Toolkit {
   virtual void ListAppend(ControlId list, std::string_view row) = 0;
   virtual void ListInsert(ControlId list, int index, std::string_view row) = 0;
   virtual void ListRemove(ControlId list, int index) = 0;
-  virtual int ListCount(ControlId list) const = 0;
 
   // Called by the car and light blits: a picture box's off-screen image, the
   // source of every blit.
   virtual SurfaceHandle PictureSurface(ControlId picture) const = 0;
-  // Called by the car blit: the picture's size as the picture reports it,
-  // in hundredths of a millimetre.
-  virtual HiMetricSize PictureSize(ControlId picture) const = 0;
+  // Called by the car blit: the size of the picture's own image in pixels,
+  // which is all a copy from it can carry.
+  virtual PixelSize PicturePixelSize(ControlId picture) const = 0;
 
   // ---- Dialogs -----------------------------------------------------------------
 
@@ -204,9 +199,9 @@ class Toolkit {
   // Called by start-up in preview mode: brings `window` to the top of the
   // z-order; nothing for 0.
   virtual void BringWindowToTop(WindowHandle window) = 0;
-  // Called by the car and light blits: copies source pixels from (0, 0) onto
-  // `destination` at (x, y), clipped by the destination and by the source
-  // image's own size.
+  // Called by the car and light blits: copies `width` x `height` source
+  // pixels from (0, 0) onto `destination` at (x, y), clipped by the
+  // destination. Callers never ask for more than the source image holds.
   virtual void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, SurfaceHandle source) = 0;
   // Called by the start sequence and every race frame: milliseconds since

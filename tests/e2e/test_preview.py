@@ -19,14 +19,18 @@ def start_host(s, *options):
 
 
 def preview_window(s, pane, timeout=15):
-    """The saver's window inside the pane, once it is there."""
+    """The saver's window inside the pane, once its card is drawn: the window
+    gets its caption before the first frame writes the card's labels."""
     deadline = time.monotonic() + timeout
+    window = None
     while time.monotonic() < deadline:
         tree = s.tree(pane["pane"])
         if tree and tree["children"]:
-            return tree["children"][0]
+            window = tree["children"][0]
+            if "Ver0.20" in (c["text"] for c in window["children"]):
+                return window
         time.sleep(0.2)
-    return None
+    return window
 
 
 def check_card(s, host, pane):

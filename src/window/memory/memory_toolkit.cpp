@@ -236,16 +236,8 @@ void MemoryToolkit::SetControlPlacement(ControlId control, const TwipRect& place
   controls_.at(control).place = place;
 }
 
-TwipRect MemoryToolkit::ControlPlacement(ControlId control) const {
-  return controls_.at(control).place;
-}
-
 void MemoryToolkit::SetControlVisible(ControlId control, bool visible) {
   controls_.at(control).visible = visible;
-}
-
-bool MemoryToolkit::ControlVisible(ControlId control) const {
-  return controls_.at(control).visible;
 }
 
 MemoryControl& MemoryToolkit::ListControl(ControlId list) {
@@ -272,20 +264,14 @@ void MemoryToolkit::ListRemove(ControlId list, int index) {
   rows.erase(rows.begin() + index);
 }
 
-int MemoryToolkit::ListCount(ControlId list) const {
-  return static_cast<int>(controls_.at(list).rows.size());
-}
-
 SurfaceHandle MemoryToolkit::PictureSurface(ControlId picture) const {
   pictures_.at(picture);
   return kFirstPictureSurface + picture;
 }
 
-HiMetricSize MemoryToolkit::PictureSize(ControlId picture) const {
+PixelSize MemoryToolkit::PicturePixelSize(ControlId picture) const {
   const PixelImage& image = pictures_.at(picture);
-  const double dpi = 1440.0 / options_.twips_per_pixel;
-  return {static_cast<std::int32_t>(std::lround(image.width * 2540.0 / dpi)),
-          static_cast<std::int32_t>(std::lround(image.height * 2540.0 / dpi))};
+  return {image.width, image.height};
 }
 
 // ---- Dialogs -------------------------------------------------------------------------------
@@ -348,13 +334,13 @@ void MemoryToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32
                            std::int32_t width, std::int32_t height, SurfaceHandle source) {
   PixelImage& to = SurfaceImage(destination);
   const PixelImage& from = SurfaceImage(source);
-  // Only the source image carries pixels; the rest of the rectangle is left.
-  const std::int64_t copy_width = std::min<std::int64_t>(width, from.width);
-  const std::int64_t copy_height = std::min<std::int64_t>(height, from.height);
-  for (std::int64_t row = 0; row < copy_height; ++row) {
+  // A real platform would copy whatever lies past the image; the race never
+  // asks for it, and a test should hear about it if it does.
+  if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
+  for (std::int64_t row = 0; row < height; ++row) {
     const std::int64_t to_y = y + row;
     if (to_y < 0 || to_y >= to.height) continue;
-    for (std::int64_t column = 0; column < copy_width; ++column) {
+    for (std::int64_t column = 0; column < width; ++column) {
       const std::int64_t to_x = x + column;
       if (to_x < 0 || to_x >= to.width) continue;
       to.pixels[static_cast<std::size_t>(to_y * to.width + to_x)] =

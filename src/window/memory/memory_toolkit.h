@@ -121,6 +121,11 @@ class MemoryToolkit final : public Toolkit {
   // Pixel sizes of the window from its twips placement.
   int window_width_pixels() const;
   int window_height_pixels() const;
+  const std::string& Caption() const { return caption_; }
+  std::string Text(ControlId control) const { return controls_.at(control).text; }
+  TwipRect ControlPlacement(ControlId control) const { return controls_.at(control).place; }
+  bool ControlVisible(ControlId control) const { return controls_.at(control).visible; }
+  int ListCount(ControlId list) const { return static_cast<int>(controls_.at(list).rows.size()); }
 
   // ---- Toolkit -------------------------------------------------------------
   void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) override;
@@ -135,7 +140,6 @@ class MemoryToolkit final : public Toolkit {
   TwipSize ScreenSize() const override;
 
   void SetCaption(std::string_view caption) override { caption_ = caption; }
-  const std::string& Caption() const override { return caption_; }
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override { return placement_; }
   void SetWindowVisible(bool visible) override { window_visible_ = visible; }
@@ -145,21 +149,17 @@ class MemoryToolkit final : public Toolkit {
   void Repaint() override;
 
   void SetText(ControlId control, std::string_view text) override;
-  std::string Text(ControlId control) const override { return controls_.at(control).text; }
   void SetFontSize(ControlId control, float points) override;
   void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  TwipRect ControlPlacement(ControlId control) const override;
   void SetControlVisible(ControlId control, bool visible) override;
-  bool ControlVisible(ControlId control) const override;
 
   void ListClear(ControlId list) override;
   void ListAppend(ControlId list, std::string_view row) override;
   void ListInsert(ControlId list, int index, std::string_view row) override;
   void ListRemove(ControlId list, int index) override;
-  int ListCount(ControlId list) const override;
 
   SurfaceHandle PictureSurface(ControlId picture) const override;
-  HiMetricSize PictureSize(ControlId picture) const override;
+  PixelSize PicturePixelSize(ControlId picture) const override;
 
   void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
   void UnloadDialog() override;

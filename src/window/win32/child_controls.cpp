@@ -84,6 +84,11 @@ void SizeLabelToText(HWND label) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+POINT TopLevelOrigin(bool centred, int width, int height) {
+  if (!centred) return {CW_USEDEFAULT, CW_USEDEFAULT};
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+}
+
 RECT RectInParent(HWND window) {
   RECT rect{};
   ::GetWindowRect(window, &rect);
@@ -94,10 +99,6 @@ RECT RectInParent(HWND window) {
 void MoveInParent(HWND window, PixelBox place) {
   SetWindowPos(window, nullptr, place.x, place.y, place.width, place.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-bool HasVisibleStyle(HWND window) {
-  return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void SetVisibleStyle(HWND window, bool visible) {

@@ -40,13 +40,16 @@ void SetControlFont(HWND control, HFONT font);
 // Sizes a label to its text in its own font, top-left corner kept.
 void SizeLabelToText(HWND label);
 
+// Where a top-level window `width` x `height` pixels large opens: centred on
+// the primary screen, or where the system chooses (CW_USEDEFAULT).
+POINT TopLevelOrigin(bool centred, int width, int height);
+
 // Rectangle in the client coordinates of the window's parent (the screen
 // for a top-level window).
 RECT RectInParent(HWND window);
 void MoveInParent(HWND window, PixelBox place);
 
 // The window's own visibility flag, whatever its parent's.
-bool HasVisibleStyle(HWND window);
 void SetVisibleStyle(HWND window, bool visible);
 
 // Sets the text unless it already reads so: repainting is not free.

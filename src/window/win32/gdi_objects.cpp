@@ -10,4 +10,11 @@ HBRUSH BrushCache::For(Colour colour) {
   return found->second.get();
 }
 
+LRESULT EraseClientArea(HWND window, HDC dc, HBRUSH brush) {
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, brush);
+  return TRUE;
+}
+
 }  // namespace korvix::win32

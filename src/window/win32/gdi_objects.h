@@ -50,4 +50,7 @@ class BrushCache {
   std::map<Colour, OwnedBrush> brushes_;
 };
 
+// WM_ERASEBKGND: fills the window's whole client area with `brush`.
+LRESULT EraseClientArea(HWND window, HDC dc, HBRUSH brush);
+
 }  // namespace korvix::win32

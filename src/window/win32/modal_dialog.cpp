@@ -61,10 +61,9 @@ HWND ModalDialog::CreateFrame(const WindowDesign& design) {
   AdjustWindowRectEx(&frame, style, FALSE, ex_style);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  return CreateWindowExW(ex_style, kDialogClass, Widen(design.caption).c_str(), style, x, y, width,
-                         height, hidden_owner_, nullptr, instance_, this);
+  const POINT origin = TopLevelOrigin(design.centred, width, height);
+  return CreateWindowExW(ex_style, kDialogClass, Widen(design.caption).c_str(), style, origin.x,
+                         origin.y, width, height, hidden_owner_, nullptr, instance_, this);
 }
 
 // Labels and the one button: all a dialog of ours holds.
@@ -127,7 +126,7 @@ void ModalDialog::Close() {
 LRESULT ModalDialog::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
-      return OnEraseBackground(window, reinterpret_cast<HDC>(wparam));
+      return EraseClientArea(window, reinterpret_cast<HDC>(wparam), window_colours_.brush);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
@@ -141,13 +140,6 @@ LRESULT ModalDialog::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
       return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT ModalDialog::OnEraseBackground(HWND window, HDC dc) {
-  RECT client;
-  GetClientRect(window, &client);
-  FillRect(dc, &client, window_colours_.brush);
-  return TRUE;
 }
 
 LRESULT ModalDialog::OnControlColour(HDC dc, HWND control) {

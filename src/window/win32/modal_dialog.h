@@ -47,7 +47,6 @@ class ModalDialog {
   void SetIcon(IconId icon);
   Colours ColoursFor(bool system_colours, Colour fore, Colour back);
 
-  LRESULT OnEraseBackground(HWND window, HDC dc);
   LRESULT OnControlColour(HDC dc, HWND control);
   LRESULT OnCommand(WPARAM wparam);
 

@@ -71,10 +71,12 @@ bool RaceForm::Create(const WindowDesign& design) {
   window_font_design_ = design.font;
   window_font_ = CreateDesignFont(design.font, screen_.dpi_y());
   // Not in the taskbar; CW_USEDEFAULT puts a popup at the system's (0, 0).
-  window_ = CreateWindowExW(
-      WS_EX_TOOLWINDOW, kRaceWindowClass, Widen(design.caption).c_str(), WS_POPUP | WS_CLIPCHILDREN,
-      CW_USEDEFAULT, CW_USEDEFAULT, screen_.PixelsX(design.client.width),
-      screen_.PixelsY(design.client.height), nullptr, nullptr, instance_, this);
+  const int width = screen_.PixelsX(design.client.width);
+  const int height = screen_.PixelsY(design.client.height);
+  const POINT origin = TopLevelOrigin(design.centred, width, height);
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kRaceWindowClass, Widen(design.caption).c_str(),
+                            WS_POPUP | WS_CLIPCHILDREN, origin.x, origin.y, width, height, nullptr,
+                            nullptr, instance_, this);
   if (window_ == nullptr) return false;
   surface_ = GetDC(window_);
   for (const ControlDesign& control : design.controls) CreateControl(control);
@@ -149,7 +151,7 @@ const RaceForm::Control* RaceForm::FindControl(HWND window) const {
 LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
-      return OnEraseBackground(window, reinterpret_cast<HDC>(wparam));
+      return EraseClientArea(window, reinterpret_cast<HDC>(wparam), brushes_.For(back_));
     case WM_PAINT:
       return OnPaint(window);
     case WM_CTLCOLORSTATIC:
@@ -188,13 +190,6 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
       return OnDestroy();
   }
   return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT RaceForm::OnEraseBackground(HWND window, HDC dc) {
-  RECT client;
-  GetClientRect(window, &client);
-  FillRect(dc, &client, brushes_.For(back_));
-  return TRUE;
 }
 
 // Nothing the race draws is retained: a repaint shows the background only.

@@ -55,7 +55,6 @@ class RaceForm {
   HFONT FontOf(const Control& control) const;
   const Control* FindControl(HWND window) const;
 
-  LRESULT OnEraseBackground(HWND window, HDC dc);
   LRESULT OnPaint(HWND window);
   LRESULT OnControlColour(HDC dc, HWND control);
   LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item) const;

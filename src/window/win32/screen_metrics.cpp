@@ -6,13 +6,8 @@ namespace korvix::win32 {
 namespace {
 
 constexpr float kTwipsPerInch = 1440.0f;
-constexpr int kHiMetricPerInch = 2540;
 
 int Round(float value) { return static_cast<int>(std::lround(value)); }
-
-int HiMetric(LONG pixels, int dpi) {
-  return static_cast<int>(std::lround(static_cast<double>(pixels) * kHiMetricPerInch / dpi));
-}
 
 }  // namespace
 
@@ -42,9 +37,5 @@ TwipRect ScreenMetrics::ToTwips(const RECT& pixels) const {
 
 int ScreenMetrics::PixelsX(float twips) const { return Round(twips / scale_.x); }
 int ScreenMetrics::PixelsY(float twips) const { return Round(twips / scale_.y); }
-
-HiMetricSize ScreenMetrics::ToHiMetric(SIZE pixels) const {
-  return {HiMetric(pixels.cx, dpi_x_), HiMetric(pixels.cy, dpi_y_)};
-}
 
 }  // namespace korvix::win32

@@ -30,8 +30,6 @@ class ScreenMetrics {
   TwipRect ToTwips(const RECT& pixels) const;
   int PixelsX(float twips) const;
   int PixelsY(float twips) const;
-  // Hundredths of a millimetre of a picture `width` x `height` pixels large.
-  HiMetricSize ToHiMetric(SIZE pixels) const;
 
  private:
   ScreenMetrics(int dpi_x, int dpi_y);

@@ -17,18 +17,9 @@ Win32Toolkit::~Win32Toolkit() = default;
 void Win32Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
   form_ = std::make_unique<RaceForm>(instance_, screen_, events);
   if (!form_->Create(design)) return;
-  RememberPictureSizes(design);
-  caption_ = design.caption;
   events.OnLoad();
   if (FormWindow() != nullptr) ::ShowWindow(FormWindow(), SW_SHOW);
   RunEventLoop();
-}
-
-void Win32Toolkit::RememberPictureSizes(const WindowDesign& design) {
-  for (const ControlDesign& control : design.controls) {
-    const PictureBox* picture = form_->Picture(control.id);
-    if (picture != nullptr) picture_sizes_[ToSurfaceHandle(picture->surface())] = picture->size();
-  }
 }
 
 void Win32Toolkit::RunEventLoop() {

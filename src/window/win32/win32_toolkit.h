@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,7 +37,6 @@ class Win32Toolkit final : public Toolkit {
 
   // The race window and its controls (win32_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
-  const std::string& Caption() const override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
   void SetWindowVisible(bool visible) override;
@@ -47,19 +45,15 @@ class Win32Toolkit final : public Toolkit {
   SurfaceHandle Surface() const override;
   void Repaint() override;
   void SetText(ControlId control, std::string_view text) override;
-  std::string Text(ControlId control) const override;
   void SetFontSize(ControlId control, float points) override;
   void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  TwipRect ControlPlacement(ControlId control) const override;
   void SetControlVisible(ControlId control, bool visible) override;
-  bool ControlVisible(ControlId control) const override;
   void ListClear(ControlId list) override;
   void ListAppend(ControlId list, std::string_view row) override;
   void ListInsert(ControlId list, int index, std::string_view row) override;
   void ListRemove(ControlId list, int index) override;
-  int ListCount(ControlId list) const override;
   SurfaceHandle PictureSurface(ControlId picture) const override;
-  HiMetricSize PictureSize(ControlId picture) const override;
+  PixelSize PicturePixelSize(ControlId picture) const override;
 
   // Dialogs (win32_toolkit_dialog.cpp)
   void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
@@ -81,18 +75,13 @@ class Win32Toolkit final : public Toolkit {
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;
   void RunEventLoop();
-  void RememberPictureSizes(const WindowDesign& design);
 
   HINSTANCE instance_;
   ScreenMetrics screen_;
   std::mt19937 random_;
   FramePacer pacer_;
   std::unique_ptr<RaceForm> form_;
-  // Each picture's off-screen DC and its pixel size, to clamp blits by.
-  std::map<SurfaceHandle, SIZE> picture_sizes_;
   ModalDialog* open_dialog_ = nullptr;
-  // Only the saver sets the caption, so a copy answers the per-frame reads.
-  std::string caption_;
 };
 
 }  // namespace korvix::win32

@@ -1,8 +1,6 @@
 // System calls.
 #include "window/win32/win32_toolkit.h"
 
-#include <algorithm>
-
 #include "window/win32/handles.h"
 #include "window/win32/text.h"
 
@@ -41,15 +39,8 @@ void Win32Toolkit::BringWindowToTop(WindowHandle window) {
   if (window != 0) ::BringWindowToTop(ToHwnd(window));
 }
 
-// The car copies ask for their HiMetric size, far beyond the sprite: the
-// copy is clamped to the picture's own pixels so nothing past it is drawn.
 void Win32Toolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
                           std::int32_t width, std::int32_t height, SurfaceHandle source) {
-  const auto picture = picture_sizes_.find(source);
-  if (picture != picture_sizes_.end()) {
-    width = std::min<std::int32_t>(width, picture->second.cx);
-    height = std::min<std::int32_t>(height, picture->second.cy);
-  }
   ::BitBlt(ToHdc(destination), x, y, width, height, ToHdc(source), 0, 0, SRCCOPY);
 }
 

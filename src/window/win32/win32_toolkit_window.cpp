@@ -15,11 +15,8 @@ HWND Win32Toolkit::ControlWindow(ControlId control) const {
 
 // The caption is how other processes find a running saver (FindWindowW).
 void Win32Toolkit::SetCaption(std::string_view caption) {
-  caption_ = caption;
   SetWindowTextW(FormWindow(), Widen(caption).c_str());
 }
-
-const std::string& Win32Toolkit::Caption() const { return caption_; }
 
 // In the client coordinates of the parent once the window lives in a
 // preview pane; on the screen before.
@@ -54,10 +51,6 @@ void Win32Toolkit::SetText(ControlId control, std::string_view text) {
   SetTextIfChanged(ControlWindow(control), Widen(text));
 }
 
-std::string Win32Toolkit::Text(ControlId control) const {
-  return Narrow(WindowText(ControlWindow(control)));
-}
-
 void Win32Toolkit::SetFontSize(ControlId control, float points) {
   if (form_ != nullptr) form_->SetFontSize(control, points);
 }
@@ -67,18 +60,8 @@ void Win32Toolkit::SetControlPlacement(ControlId control, const TwipRect& place)
   MoveInParent(ControlWindow(control), screen_.ToPixels(place));
 }
 
-TwipRect Win32Toolkit::ControlPlacement(ControlId control) const {
-  return screen_.ToTwips(RectInParent(ControlWindow(control)));
-}
-
 void Win32Toolkit::SetControlVisible(ControlId control, bool visible) {
   SetVisibleStyle(ControlWindow(control), visible);
-}
-
-// The control's own flag: a control of the hidden window still counts as
-// visible, as its design says.
-bool Win32Toolkit::ControlVisible(ControlId control) const {
-  return HasVisibleStyle(ControlWindow(control));
 }
 
 void Win32Toolkit::ListClear(ControlId list) {
@@ -101,21 +84,17 @@ void Win32Toolkit::ListRemove(ControlId list, int index) {
   SendMessageW(ControlWindow(list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
-int Win32Toolkit::ListCount(ControlId list) const {
-  const LRESULT count = SendMessageW(ControlWindow(list), LB_GETCOUNT, 0, 0);
-  return count == LB_ERR ? 0 : static_cast<int>(count);
-}
-
 // A memory DC compatible with the screen, the picture selected into it.
 SurfaceHandle Win32Toolkit::PictureSurface(ControlId picture) const {
   const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
   return box != nullptr ? ToSurfaceHandle(box->surface()) : 0;
 }
 
-// At the system DPI: pixels * 2540 / dpi, rounded.
-HiMetricSize Win32Toolkit::PictureSize(ControlId picture) const {
+// The bitmap's own size; 0 x 0 when its resource is missing.
+PixelSize Win32Toolkit::PicturePixelSize(ControlId picture) const {
   const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
-  return box != nullptr ? screen_.ToHiMetric(box->size()) : HiMetricSize{};
+  if (box == nullptr) return {};
+  return {box->size().cx, box->size().cy};
 }
 
 }  // namespace korvix::win32
