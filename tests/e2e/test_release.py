@@ -1,7 +1,9 @@
 """The release packages as a user gets them: the installer run silently under
-Wine and removed again, the zip's contents, the version the files carry, and
-the installer script's refusal of values that could steer it."""
+Wine and removed again, the zip's contents, the version the files carry, the
+installer script's refusal of values that could steer it, and the release
+script run in a clean clone."""
 
+import hashlib
 import re
 import shutil
 import subprocess
@@ -225,3 +227,31 @@ def test_installer_script_refuses_values_that_could_steer_it(s):
                             "VERSION": version, "FILE_VERSION": version + ".0", "PUBLISHER": "Korvix Works"}
                 for name, value in expected.items():
                     check(f"-- {name}={value}\n" in output, f"{name} is not {value!r}: {output.strip()}")
+
+
+@e2e(cost=45)
+def test_release_script_builds_every_artefact_from_a_clean_clone(s):
+    """A clone has only what is committed: nothing built, nothing left over."""
+    version = project_version()
+    with tempfile.TemporaryDirectory(prefix="korvix-release-") as scratch:
+        clone = Path(scratch) / "korvix"
+        subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        result = subprocess.run([str(clone / "scripts" / "release")], cwd=str(clone), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900)
+        output = result.stdout.decode("utf-8", "replace")
+        check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
+        out = clone / "build" / "release"
+        artefacts = sorted([f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip"])
+        names = sorted(path.name for path in out.iterdir())
+        check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
+        sums = {}
+        for line in (out / "SHA256SUMS").read_text(encoding="utf-8").splitlines():
+            digest, name = line.split(maxsplit=1)
+            sums[name.lstrip("*")] = digest
+        check(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}")
+        for name, digest in sums.items():
+            check(hashlib.sha256((out / name).read_bytes()).hexdigest() == digest, f"SHA256SUMS is wrong for {name}")
+        with zipfile.ZipFile(out / f"korvix-{version}-win64.zip") as archive:
+            check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
+                  f"the released zip holds {sorted(archive.namelist())}")
