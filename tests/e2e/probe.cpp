@@ -139,6 +139,14 @@ std::string ListRowsJson(HWND window) {
   return out;
 }
 
+// BM_GETCHECK: 0 unchecked (and every push button), 1 checked, 2 indeterminate.
+std::string CheckStateJson(HWND button) {
+  DWORD_PTR state = 0;
+  if (!SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &state))
+    return "null";
+  return std::to_string(state);
+}
+
 std::string ChildJson(HWND child, HWND parent);
 
 std::string ChildrenJson(HWND window) {
@@ -183,6 +191,7 @@ std::string CommonJson(HWND window) {
   out += ",\"tid\":" + std::to_string(tid);
   out += ",\"font\":" + FontJson(window);
   if (IsListBox(cls)) out += ",\"rows\":" + ListRowsJson(window);
+  if (_wcsicmp(cls.c_str(), L"Button") == 0) out += ",\"checked\":" + CheckStateJson(window);
   return out;
 }
 

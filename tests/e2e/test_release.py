@@ -154,6 +154,68 @@ def test_uninstaller_keeps_a_saver_chosen_since(s):
     check(active.get("value") == "1", f"the uninstaller turned the other saver off ({active.get('value')!r})")
 
 
+def setup_window(s):
+    """The installer's window (its title gains a page caption as it goes)."""
+    title = f"Korvix {project_version()} Setup"
+    found = [w for w in s.windows(children=True) if w["title"].startswith(title)]
+    return found[0] if found else None
+
+
+def buttons(window):
+    found = []
+    for child in window.get("children", []):
+        if child["class"].lower() == "button" and child["visible"]:
+            found.append(child)
+        found += buttons(child)
+    return found
+
+
+def wait_button(s, text, timeout=30):
+    """Waits until the installer shows a visible button with this text."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        window = setup_window(s)
+        for button in buttons(window) if window else []:
+            if button["text"] == text and button["enabled"]:
+                return window, button
+        time.sleep(0.3)
+    raise TestFailure(f"the installer showed no {text!r} button within {timeout} s")
+
+
+def click(s, text):
+    window, _ = wait_button(s, text)
+    s.probe("click", "--hwnd", str(window["hwnd"]), "--button", text)
+
+
+@e2e(cost=40, fresh_prefix=True)
+def test_finish_page_box_makes_korvix_the_current_saver(s):
+    box_text = "Make Korvix my screen saver"
+    # (what the user does with the box, whether Korvix is the saver afterwards)
+    for untick, becomes_current in ((False, True), (True, False)):
+        case = "box_unticked" if untick else "box_left_ticked"
+        with s.part(case):
+            check_nothing_installed(s, f"{case}: before the install")
+            setup = s.start(["wine", installer(s)], "installer", cwd=str(s.worker.bin))
+            click(s, "&Next >")
+            click(s, "I &Agree")
+            _, box = wait_button(s, box_text, timeout=60)
+            check(box["checked"] == 1, f"the finish page's box is not ticked by default (state {box['checked']})")
+            if untick:
+                click(s, box_text)
+                deadline = time.monotonic() + 10
+                while wait_button(s, box_text)[1]["checked"] != 0 and time.monotonic() < deadline:
+                    time.sleep(0.2)
+            click(s, "&Finish")
+            check(setup.wait_end(30), "the installer did not end after Finish")
+            current = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")
+            if becomes_current:
+                check(current.get("value") == INSTALLED_SAVER, f"SCRNSAVE.EXE is {current.get('value')!r}")
+            else:
+                check(not current["exists"], f"with the box unticked SCRNSAVE.EXE is {current.get('value')!r}")
+            uninstall_silently(s)
+            check_nothing_installed(s, f"{case}: after the uninstall")
+
+
 @e2e(cost=8)
 def test_files_carry_the_project_version(s):
     version = project_version()
