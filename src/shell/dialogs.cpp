@@ -23,8 +23,7 @@ ControlDesign WithFont(ControlDesign control, float points, bool bold) {
 }
 
 ControlDesign OkButton() {
-  ControlDesign button =
-      MakeControl(kDialogCommand1, ControlKind::kButton, {2700, 750, 650, 250});
+  ControlDesign button = MakeControl(kDialogCommand1, ControlKind::kButton, {2700, 750, 650, 250});
   button.system_colours = true;
   button.text = "OK";
   return button;
@@ -42,10 +41,10 @@ WindowDesign Dialog(std::string caption, float client_width, bool in_taskbar,
   form.system_colours = true;
   form.font = FontDesign{"", 9.0f, false, false, 1};
   form.controls.push_back(std::move(message));
-  form.controls.push_back(WithFont(
-      DialogLabel(kDialogLabel2, {360, 540, 1716, 168}, "Design: R.Aoyagi"), 8.4f, true));
-  form.controls.push_back(WithFont(
-      DialogLabel(kDialogLabel3, {360, 765, 1800, 195}, "Korvix Works"), 9.6f, true));
+  form.controls.push_back(
+      WithFont(DialogLabel(kDialogLabel2, {360, 540, 1716, 168}, "Design: R.Aoyagi"), 8.4f, true));
+  form.controls.push_back(
+      WithFont(DialogLabel(kDialogLabel3, {360, 765, 1800, 195}, "Korvix Works"), 9.6f, true));
   form.controls.push_back(OkButton());
   return form;
 }

@@ -1,6 +1,5 @@
 #include "window/race_window.h"
 
-
 namespace korvix {
 namespace {
 
@@ -46,8 +45,7 @@ WindowDesign RaceWindowDesign() {
   form.controls.push_back(Label(kLabel1, {180, 180, 2220, 420}, kWhite, 18.0f));
   form.controls.push_back(Label(kLabel2, {225, 675, 1185, 240}, kRed, 12.0f));
   form.controls.push_back(TimingList());
-  form.controls.push_back(
-      Picture(kPicture2, {2640, 120, 480, 480}, PictureSource::kStartLight, 0));
+  form.controls.push_back(Picture(kPicture2, {2640, 120, 480, 480}, PictureSource::kStartLight, 0));
   for (int sprite = 0; sprite < kCarSpriteCount; ++sprite) {
     // Only Picture1(0) is ever shown, by the preview card, at this place.
     form.controls.push_back(

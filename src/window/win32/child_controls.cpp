@@ -86,7 +86,8 @@ void SizeLabelToText(HWND label) {
 
 POINT TopLevelOrigin(bool centred, int width, int height) {
   if (!centred) return {CW_USEDEFAULT, CW_USEDEFAULT};
-  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+          (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
 }
 
 RECT RectInParent(HWND window) {
