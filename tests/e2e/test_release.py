@@ -12,7 +12,7 @@ import time
 import zipfile
 from pathlib import Path
 
-from harness import REPO, SAVER_CAPTION, TestFailure, check, e2e
+from harness import REPO, SAVER_CAPTION, Skip, TestFailure, check, e2e
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvix"
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
@@ -304,7 +304,12 @@ def test_release_script_builds_every_artefact_from_a_clean_clone(s):
         output = result.stdout.decode("utf-8", "replace")
         check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
         out = clone / "build" / "release"
-        artefacts = sorted([f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip"])
+        artefacts = [f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip"]
+        try:
+            artefacts.append(debian_package().name)
+        except Skip:
+            pass  # no native program yet, so no Debian package either
+        artefacts.sort()
         names = sorted(path.name for path in out.iterdir())
         check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
         sums = {}
@@ -317,3 +322,78 @@ def test_release_script_builds_every_artefact_from_a_clean_clone(s):
         with zipfile.ZipFile(out / f"korvix-{version}-win64.zip") as archive:
             check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
                   f"the released zip holds {sorted(archive.namelist())}")
+
+
+NATIVE_BUILD = REPO / "build" / "native"
+HACK = Path("usr/libexec/xscreensaver/korvix")
+HACK_DESCRIPTION = Path("usr/share/xscreensaver/config/korvix.xml")
+
+
+def debian_package():
+    """The native build's .deb; a skip when that build has no program to package."""
+    if not (NATIVE_BUILD / "CPackConfig.cmake").exists():
+        raise Skip("the native build has no korvix program to package")
+    architecture = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
+                                  check=True).stdout.decode().strip()
+    path = NATIVE_BUILD / "packages" / f"korvix_{project_version()}_{architecture}.deb"
+    check(path.is_file(), f"{path} is missing; build it with `cmake --build --preset native --target package`")
+    return path
+
+
+def dpkg_root(root, *args):
+    """dpkg on a throwaway root; the root has none of the package's dependencies."""
+    return subprocess.run(["dpkg", f"--root={root}", "--force-depends", *args], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=120)
+
+
+@e2e(cost=5)
+def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
+    deb = debian_package()
+    with tempfile.TemporaryDirectory(prefix="korvix-dpkg-root-") as scratch:
+        root = Path(scratch)
+        (root / "var" / "lib" / "dpkg" / "updates").mkdir(parents=True)
+        (root / "var" / "lib" / "dpkg" / "info").mkdir()
+        (root / "var" / "lib" / "dpkg" / "status").touch()
+        installed = dpkg_root(root, "-i", str(deb))
+        check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
+        with s.part("installed"):
+            check((root / HACK).is_file() and (root / HACK).stat().st_mode & 0o111,
+                  f"no executable hack at /{HACK}")
+            check((root / HACK_DESCRIPTION).is_file(), f"no XScreenSaver description at /{HACK_DESCRIPTION}")
+            check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
+                  "the XScreenSaver description does not describe the hack korvix")
+            for name in ("copyright", "changelog.gz"):
+                check((root / "usr" / "share" / "doc" / "korvix" / name).is_file(), f"no /usr/share/doc/korvix/{name}")
+        with s.part("removed"):
+            removed = dpkg_root(root, "-r", "korvix")
+            check(removed.returncode == 0, f"dpkg -r failed: {removed.stdout.decode(errors='replace')}")
+            left = sorted(str(p.relative_to(root)) for p in (root / "usr").rglob("*") if not p.is_dir()) \
+                if (root / "usr").exists() else []
+            check(not left, f"dpkg -r left {left}")
+
+
+@e2e(cost=15)
+def test_debian_package_depends_on_what_the_hack_links_and_passes_lintian(s):
+    deb = debian_package()
+    with s.part("depends"):
+        control = subprocess.run(["dpkg-deb", "--field", str(deb), "Depends"], stdout=subprocess.PIPE,
+                                 check=True).stdout.decode()
+        depends = {item.split("(")[0].strip() for item in control.replace("|", ",").split(",") if item.strip()}
+        with tempfile.TemporaryDirectory() as scratch:
+            subprocess.run(["dpkg-deb", "-x", str(deb), scratch], check=True)
+            dynamic = subprocess.run(["objdump", "-p", str(Path(scratch) / HACK)], stdout=subprocess.PIPE,
+                                     check=True).stdout.decode()
+        needed = re.findall(r"^\s*NEEDED\s+(\S+)", dynamic, re.M)
+        check(needed, "the hack links no shared library at all")
+        for library in needed:
+            owners = subprocess.run(["dpkg", "-S", f"*/{library}"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL).stdout.decode()
+            packages = {line.split(":")[0].strip() for line in owners.splitlines() if ":" in line}
+            check(packages & depends, f"the hack links {library} (from {sorted(packages)}) but the package "
+                                      f"depends only on {sorted(depends)}")
+    with s.part("lintian"):
+        result = subprocess.run(["lintian", "--fail-on", "error", str(deb)], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=300)
+        output = result.stdout.decode(errors="replace")
+        errors = [line for line in output.splitlines() if line.startswith("E:")]
+        check(result.returncode == 0 and not errors, f"lintian reports errors: {output.strip()}")
