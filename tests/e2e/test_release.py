@@ -260,6 +260,13 @@ INSTALLER_VALUES = [
 @e2e(cost=3)
 def test_installer_script_refuses_values_that_could_steer_it(s):
     version = project_version()
+    with s.part("script_names_no_path_of_this_machine"):
+        package(s, "korvix-{version}-win64-setup.exe")
+        script = s.worker.packages / "_CPack_Packages" / "win64" / "NSIS" / "project.nsi"
+        check(script.is_file(), f"cpack left no installer script at {script}")
+        text = script.read_text(encoding="utf-8", errors="replace")
+        for path in {str(REPO), str(REPO.resolve()), str(s.worker.packages.resolve())}:
+            check(path not in text, f"the installer script names the path {path}")
     with tempfile.TemporaryDirectory() as scratch:
         # Runs the package-time options as cpack does and prints what the
         # installer script would get.
