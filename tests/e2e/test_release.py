@@ -4,6 +4,7 @@ installer script's refusal of values that could steer it, and the release
 script run in a clean clone."""
 
 import hashlib
+import os
 import re
 import shutil
 import subprocess
@@ -306,8 +307,10 @@ def test_release_script_builds_every_artefact_from_a_clean_clone(s):
         clone = Path(scratch) / "korvix"
         subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Two compile jobs, so the build does not starve the timing of tests beside it.
+        env = dict(os.environ, KORVIX_JOBS="2")
         result = subprocess.run([str(clone / "scripts" / "release")], cwd=str(clone), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900)
+                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
         output = result.stdout.decode("utf-8", "replace")
         check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
         out = clone / "build" / "release"
