@@ -140,7 +140,8 @@ std::string CaseName(const ::testing::TestParamInfo<InputCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InputByMode, ::testing::ValuesIn(AllCases()), CaseName);
 
-// The pointer rule on its own, as sequences of moves.
+// The pointer rule on its own, as sequences of moves over the race window
+// in twips (15 a pixel); the saver keeps them as screen pixels.
 TEST(PointerRule, EndsOnlyWhenBothCoordinatesChangeAfterTheFirstEvent) {
   struct Case {
     const char* name;
@@ -148,13 +149,13 @@ TEST(PointerRule, EndsOnlyWhenBothCoordinatesChangeAfterTheFirstEvent) {
     bool ends;
   };
   const std::vector<Case> cases = {
-      {"first event", {{10, 20}}, false},
-      {"same point", {{10, 20}, {10, 20}}, false},
-      {"only X changed", {{10, 20}, {25, 20}}, false},
-      {"only Y changed", {{10, 20}, {10, 35}}, false},
-      {"both changed", {{10, 20}, {25, 35}}, true},
-      {"X then Y", {{10, 20}, {25, 20}, {25, 35}}, false},
-      {"compares with the last event", {{10, 20}, {25, 20}, {40, 35}}, true},
+      {"first event", {{150, 300}}, false},
+      {"same point", {{150, 300}, {150, 300}}, false},
+      {"only X changed", {{150, 300}, {375, 300}}, false},
+      {"only Y changed", {{150, 300}, {150, 525}}, false},
+      {"both changed", {{150, 300}, {375, 525}}, true},
+      {"X then Y", {{150, 300}, {375, 300}, {375, 525}}, false},
+      {"compares with the last event", {{150, 300}, {375, 300}, {600, 525}}, true},
   };
   for (const Case& c : cases) {
     SaverRun run(OptionsFor("/x"));
@@ -165,9 +166,28 @@ TEST(PointerRule, EndsOnlyWhenBothCoordinatesChangeAfterTheFirstEvent) {
     EXPECT_EQ(run.toolkit.ended(), c.ends) << c.name;
     if (!c.ends) {
       EXPECT_TRUE(run.saver.pointer().PointerSeen) << c.name;
-      EXPECT_EQ(run.saver.pointer().LastPointerX, c.moves.back().first) << c.name;
-      EXPECT_EQ(run.saver.pointer().LastPointerY, c.moves.back().second) << c.name;
+      EXPECT_EQ(run.saver.pointer().LastPointerX, c.moves.back().first / 15) << c.name;
+      EXPECT_EQ(run.saver.pointer().LastPointerY, c.moves.back().second / 15) << c.name;
     }
+  }
+}
+
+// The window's own place counts: the same client point of a window moved
+// elsewhere is another point of the screen.
+TEST(PointerRule, RaceWindowPointsAreScreenPixels) {
+  struct Case {
+    TwipRect window;
+    float x_twips, y_twips;
+    std::int32_t x, y;
+  };
+  for (const Case& c :
+       {Case{{0, 0, 15360, 11520}, 0, 0, 0, 0}, Case{{0, 0, 15360, 11520}, 15345, 11505, 1023, 767},
+        Case{{1500, 3000, 5916, 4968}, 150, 300, 110, 220}}) {
+    MemoryToolkit toolkit(OptionsFor("/x"));
+    toolkit.SetPlacement(c.window);
+    const ScreenPoint point = RaceWindowPointOnScreen(toolkit, c.x_twips, c.y_twips);
+    EXPECT_EQ(point.x, c.x) << c.window.left << "," << c.x_twips;
+    EXPECT_EQ(point.y, c.y) << c.window.top << "," << c.y_twips;
   }
 }
 
@@ -176,8 +196,8 @@ TEST(PointerRule, PreviewRemembersTheMoveThatWouldEnd) {
   RaceState race;
   StartupValues startup("/p");
   PointerState pointer;
-  ApplyPointerRule(toolkit, race, startup, pointer, 1, 2);
-  ApplyPointerRule(toolkit, race, startup, pointer, 3, 4);
+  ApplyPointerRule(toolkit, race, startup, pointer, {1, 2});
+  ApplyPointerRule(toolkit, race, startup, pointer, {3, 4});
   EXPECT_FALSE(toolkit.ended());
   EXPECT_EQ(pointer.LastPointerX, 3);
   EXPECT_EQ(pointer.LastPointerY, 4);

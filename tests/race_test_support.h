@@ -38,6 +38,8 @@ class CountingEvents final : public RaceWindowEvents {
   void OnClick() override {}
   void OnListClick() override {}
   void OnDestroyed() override {}
+  void OnCoverMouseMove(std::int32_t, std::int32_t) override {}
+  void OnDisplayChange() override {}
   std::vector<int> keys;
 };
 
@@ -59,6 +61,8 @@ class BannerLog final : public Toolkit {
   float NextRandom() override { return inner_.NextRandom(); }
   TwipScale ScreenTwipScale() const override { return inner_.ScreenTwipScale(); }
   TwipSize ScreenSize() const override { return inner_.ScreenSize(); }
+  std::vector<MonitorArea> Monitors() const override { return inner_.Monitors(); }
+  void SetCoverWindows(const std::vector<PixelRect>& c) override { inner_.SetCoverWindows(c); }
   void SetCaption(std::string_view c) override { inner_.SetCaption(c); }
   void SetPlacement(const TwipRect& p) override { inner_.SetPlacement(p); }
   TwipRect Placement() const override { return inner_.Placement(); }

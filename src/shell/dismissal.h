@@ -1,26 +1,40 @@
 #pragma once
 
+#include <cstdint>
+
 #include "race/race_state.h"
 #include "shell/startup_values.h"
 #include "window/toolkit.h"
 
 namespace korvix {
 
-// Pointer fields of the race window.
+// The one pointer state of the saver, in screen pixels: the race window and
+// the cover windows report to it alike, so a pointer crossing from one
+// monitor to another is judged as one movement.
 struct PointerState {
   bool PointerSeen = false;
-  float LastPointerX = 0.0f;
-  float LastPointerY = 0.0f;
+  std::int32_t LastPointerX = 0;
+  std::int32_t LastPointerY = 0;
 };
 
-// Clears Running; outside preview mode restores the cursor and ends the
-// program. Called by every dismissal handler.
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// A point of the race window's client area, given in twips, in screen
+// pixels. The toolkit's twips come from whole pixels, so rounding gives
+// those pixels back exactly.
+ScreenPoint RaceWindowPointOnScreen(const Toolkit& toolkit, float x_twips, float y_twips);
+
+// Clears Running; outside preview mode closes the cover windows, restores
+// the cursor and ends the program. Called by every dismissal handler.
 void EndSaver(Toolkit& toolkit, RaceState& race, const StartupValues& startup);
 
 // Ends the saver on a real movement: both coordinates changed since the
 // last pointer event. The first event only arms the rule.
 void ApplyPointerRule(Toolkit& toolkit, RaceState& race, const StartupValues& startup,
-                      PointerState& pointer, float x, float y);
+                      PointerState& pointer, ScreenPoint point);
 
 // A click on the preview unloads it and ends the program; elsewhere nothing.
 void PreviewClick(Toolkit& toolkit, RaceState& race, const StartupValues& startup);

@@ -5,6 +5,7 @@
 #include "race/race_loop.h"
 #include "race/roster.h"
 #include "shell/dialogs.h"
+#include "window/monitor_layout.h"
 #include "window/number_text.h"
 #include "window/race_window.h"
 
@@ -48,6 +49,10 @@ void Saver::OnLoad() {
       break;
   }
   ShowRaceWindow();
+  if (startup_.Mode == SaverMode::kFullScreen) {
+    covers_displays_ = true;
+    CoverOtherMonitors(toolkit_);
+  }
   RaceLoop(toolkit_, race_, LoopModeOf(startup_.Mode), startup_.PreviewParent);
 }
 
@@ -97,7 +102,22 @@ void Saver::OnMouseDown(int) { EndSaver(toolkit_, race_, startup_); }
 void Saver::OnListClick() { EndSaver(toolkit_, race_, startup_); }
 
 void Saver::OnMouseMove(float x_twips, float y_twips) {
-  ApplyPointerRule(toolkit_, race_, startup_, pointer_, x_twips, y_twips);
+  ApplyPointerRule(toolkit_, race_, startup_, pointer_,
+                   RaceWindowPointOnScreen(toolkit_, x_twips, y_twips));
+}
+
+void Saver::OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) {
+  ApplyPointerRule(toolkit_, race_, startup_, pointer_, {screen_x, screen_y});
+}
+
+// The race goes on at the primary monitor's new size: cars already on their
+// way keep their lanes, new lanes and the window's height follow the new
+// size from the next frame on.
+void Saver::OnDisplayChange() {
+  if (!covers_displays_) return;
+  const TwipSize screen = toolkit_.ScreenSize();
+  toolkit_.SetPlacement({0, 0, screen.width, screen.height});
+  CoverOtherMonitors(toolkit_);
 }
 
 void Saver::OnClick() { PreviewClick(toolkit_, race_, startup_); }

@@ -2,6 +2,7 @@
 // handles the race window's events. Two savers side by side share nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "race/race_state.h"
@@ -32,6 +33,8 @@ class Saver final : public RaceWindowEvents {
   void OnClick() override;
   void OnListClick() override;
   void OnDestroyed() override;
+  void OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) override;
+  void OnDisplayChange() override;
 
  private:
   void StartFullScreen();
@@ -43,6 +46,9 @@ class Saver final : public RaceWindowEvents {
   RaceState race_;
   StartupValues startup_;
   PointerState pointer_;
+  // Full-screen mode only: the race window fills the primary monitor and
+  // cover windows hide the others, through every display change.
+  bool covers_displays_ = false;
 };
 
 }  // namespace korvix

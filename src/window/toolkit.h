@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window/design.h"
 
@@ -23,6 +24,13 @@ struct PixelRect {
   std::int32_t top = 0;
   std::int32_t right = 0;
   std::int32_t bottom = 0;
+};
+
+// One monitor of the desktop in screen pixels; the primary monitor's
+// top-left corner is (0, 0), so others may lie at negative coordinates.
+struct MonitorArea {
+  PixelRect rect;
+  bool primary = false;
 };
 
 struct PixelSize {
@@ -60,8 +68,15 @@ class RaceWindowEvents {
   // A click that the list control reports as its own.
   virtual void OnListClick() = 0;
   // The window was destroyed from outside, e.g. by the host closing the
-  // preview pane it lives in.
+  // preview pane it lives in; also a cover window closed from outside.
   virtual void OnDestroyed() = 0;
+  // A pointer move over a cover window, in screen pixels. Keys and buttons
+  // over a cover window arrive as OnKeyDown, OnKeyPress and OnMouseDown.
+  virtual void OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) = 0;
+  // The desktop's monitors changed: one was plugged in or out, or a
+  // resolution changed. Monitors() and ScreenSize() already tell the new
+  // layout.
+  virtual void OnDisplayChange() = 0;
 };
 
 // Handlers of a modal dialog's events.
@@ -114,9 +129,22 @@ class Toolkit {
   // Called by start-up, window layout and the race: twips per pixel along x
   // and y, from the system's DPI. Constant while the program runs.
   virtual TwipScale ScreenTwipScale() const = 0;
-  // Called by start-up (full-screen size), the grid, the lights and the lane
-  // draw: the primary screen's size in twips.
+  // Called by start-up (full-screen size), a display change, the grid, the
+  // lights and the lane draw: the primary screen's size in twips. Changes
+  // only with a display change.
   virtual TwipSize ScreenSize() const = 0;
+  // Called by full-screen start-up and by every display change: each monitor
+  // of the desktop, in the system's order, one of them primary. A backend
+  // that knows a single screen answers with that screen, primary.
+  virtual std::vector<MonitorArea> Monitors() const = 0;
+  // Called by full-screen start-up after the race window is shown, by every
+  // display change while covers are up, and by each ending with an empty
+  // list. Afterwards one cover window lies exactly over each rectangle (in
+  // screen pixels), and no other: black, borderless, topmost, untitled, not
+  // in the taskbar, the cursor hidden over it. Its input reaches the race
+  // window's handlers. A single-screen backend is only ever given an empty
+  // list and may ignore it.
+  virtual void SetCoverWindows(const std::vector<PixelRect>& covers) = 0;
 
   // ---- The race window (valid from OnLoad on) --------------------------------
 

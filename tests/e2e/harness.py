@@ -80,13 +80,15 @@ def px(twips):
 TESTS = []
 
 
-def e2e(screen=(1024, 768), group=None, cost=10, fresh_prefix=False):
-    """Marks a test function; `screen` is the virtual display it needs,
+def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False):
+    """Marks a test function; `screen` is the virtual display it needs, or
+    `monitors` the (width, height) of each monitor of a desk of several;
     `cost` a rough run time in seconds used to balance the workers, and
     `fresh_prefix` asks for a Wine prefix no other test has used."""
 
     def mark(function):
         function.e2e_screen = tuple(screen)
+        function.e2e_monitors = tuple(tuple(m) for m in monitors)
         function.e2e_group = group or function.__module__
         function.e2e_cost = cost
         function.e2e_fresh_prefix = fresh_prefix
@@ -162,38 +164,73 @@ class Image:
 _display_lock = threading.Lock()
 
 
-class Display:
-    """An Xvfb server on a free display number."""
-
-    def __init__(self, width, height, log_dir):
-        self.width, self.height = width, height
-        self.process = None
-        self.number = None
-        with _display_lock:
-            for number in range(70, 400):
-                if (Path(f"/tmp/.X{number}-lock").exists()
-                        or Path(f"/tmp/.X11-unix/X{number}").exists()):
-                    continue
-                log = open(Path(log_dir) / f"xvfb-{number}.log", "w")
-                process = subprocess.Popen(
-                    ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-                deadline = time.monotonic() + 10
-                while time.monotonic() < deadline:
-                    if process.poll() is not None:
-                        break
-                    if Path(f"/tmp/.X11-unix/X{number}").exists():
-                        self.process, self.number = process, number
-                        break
-                    time.sleep(0.05)
-                if self.process:
+def _start_x_server(command, log_dir, label, env=None):
+    """Starts an X server on the first free display number; `command` makes
+    its argument list from the display name.  Returns (process, number)."""
+    with _display_lock:
+        for number in range(70, 400):
+            if (Path(f"/tmp/.X{number}-lock").exists()
+                    or Path(f"/tmp/.X11-unix/X{number}").exists()):
+                continue
+            log = open(Path(log_dir) / f"{label}-{number}.log", "w")
+            process = subprocess.Popen(command(f":{number}"), stdout=log, stderr=subprocess.STDOUT,
+                                       stdin=subprocess.DEVNULL, env=env)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if process.poll() is not None:
                     break
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
-        if not self.process:
-            raise RuntimeError("no free X display could be started")
+                if Path(f"/tmp/.X11-unix/X{number}").exists():
+                    return process, number
+                time.sleep(0.05)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    raise RuntimeError(f"no free X display could be started for {label}")
+
+
+def _stop(process):
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Display:
+    """An Xvfb server on a free display number.  With `monitors`, a list of
+    (width, height), Wine runs on a nested Xephyr server instead whose
+    Xinerama screens Wine reports as monitors side by side, the first one
+    primary; RANDR is off, as Wine then sees one monitor only.  `width` and
+    `height` are those of the whole virtual screen."""
+
+    def __init__(self, width, height, log_dir, monitors=()):
+        self.monitors = tuple(tuple(m) for m in monitors)
+        self.nested = None
+        if self.monitors:
+            width = sum(w for w, _ in self.monitors)
+            height = max(h for _, h in self.monitors)
+        self.width, self.height = width, height
+        host_size = f"{width + 64}x{height + 64}x24" if self.monitors else f"{width}x{height}x24"
+        self.process, self.number = _start_x_server(
+            lambda name: ["Xvfb", name, "-screen", "0", host_size, "-nolisten", "tcp"], log_dir, "xvfb")
         self.name = f":{self.number}"
+        self._wait_ready()
+        if self.monitors:
+            screens = [arg for w, h in self.monitors for arg in ("-screen", f"{w}x{h}")]
+            host_env = self.env()
+            try:
+                self.nested, number = _start_x_server(
+                    lambda name: ["Xephyr", name, "-extension", "RANDR", "+xinerama", *screens,
+                                  "-nolisten", "tcp", "-noreset"], log_dir, "xephyr", env=host_env)
+            except Exception:
+                _stop(self.process)
+                raise
+            self.name = f":{number}"
+            self._wait_ready()
+
+    def _wait_ready(self):
         # Ready means a client can talk to it.
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -202,19 +239,20 @@ class Display:
                 break
             time.sleep(0.1)
 
+    def fits(self, width, height, monitors):
+        # A nested desk serves one test only: once a client has grabbed the
+        # pointer on its second screen, Xephyr may go on clamping pointer
+        # warps on the first screen to the second one's size.
+        return not monitors and not self.monitors and (self.width, self.height) == (width, height)
+
     def env(self):
         env = dict(os.environ)
         env["DISPLAY"] = self.name
         return env
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _stop(self.nested)
+        _stop(self.process)
 
 
 # ---------------------------------------------------------------- worker
@@ -278,13 +316,14 @@ class Worker:
         for helper in ("probe.exe", "preview_host.exe"):
             shutil.copy2(self.helpers / helper, self.bin / helper)
 
-    def use_screen(self, width, height):
-        if self.display and (self.display.width, self.display.height) == (width, height):
+    def use_screen(self, width, height, monitors=()):
+        if self.display and self.display.fits(width, height, monitors):
             return
         self.wineserver_kill()
         if self.display:
             self.display.stop()
-        self.display = Display(width, height, self.root)
+            self.display = None
+        self.display = Display(width, height, self.root, monitors)
 
     def wineserver_kill(self):
         if self.prefix.exists():
@@ -502,14 +541,18 @@ class Session:
         so the saver started next sees the same position as the X server."""
         deadline = time.monotonic() + timeout
         step = 0
+        seen = None
         while time.monotonic() < deadline:
             self.xdotool("mousemove", str(x + (step % 2)), str(y))
             self.xdotool("mousemove", str(x), str(y))
-            if self.probe("cursor")["pos"] == [x, y]:
+            seen = self.probe("cursor")["pos"]
+            if seen == [x, y]:
                 return
             step += 1
             time.sleep(0.2)
-        raise TestFailure(f"Wine did not see the pointer at {x},{y}")
+        x_sees = subprocess.run(["xdotool", "getmouselocation"], env=self.worker.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=20).stdout.decode().strip()
+        raise TestFailure(f"Wine did not see the pointer at {x},{y} (Wine saw {seen}, X {x_sees})")
 
     def key(self, key, title=None):
         """Types a key.  With no window manager X sends keys to the window

@@ -22,6 +22,11 @@
 //   probe registry --key ROOT\PATH --value NAME
 //       One value of the 64-bit registry view (ROOT is HKLM or HKCU):
 //       whether the key and the value exist, and its text or number.
+//   probe monitors
+//       SM_CMONITORS, the virtual screen and each monitor's rectangle.
+//   probe displaychange --hwnd H
+//       Sends WM_DISPLAYCHANGE with the screen's present size, as the system
+//       does after a display change.
 //
 // Window handles are printed and read as decimal numbers.
 
@@ -354,10 +359,34 @@ std::string RegistryJson(const std::wstring& key, const std::wstring& name) {
   return out;
 }
 
+std::string MonitorsJson() {
+  std::vector<std::string> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM found) -> BOOL {
+        MONITORINFO info = {};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        reinterpret_cast<std::vector<std::string>*>(found)->push_back(
+            "{\"rect\":" + RectJson(info.rcMonitor) +
+            ",\"primary\":" + Bool(info.dwFlags & MONITORINFOF_PRIMARY) + "}");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  std::string list = "[";
+  for (std::size_t i = 0; i < monitors.size(); ++i) list += (i > 0 ? "," : "") + monitors[i];
+  const RECT virtual_screen = {
+      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return "{\"count\":" + std::to_string(GetSystemMetrics(SM_CMONITORS)) +
+         ",\"virtual\":" + RectJson(virtual_screen) + ",\"monitors\":" + list + "]}";
+}
+
 int Usage() {
   Emit(
-      "{\"error\":\"usage: probe list|tree|find|close|click|cursor|version|registry "
-      "[options]\"}");
+      "{\"error\":\"usage: probe list|tree|find|close|click|cursor|version|registry|monitors|"
+      "displaychange [options]\"}");
   return 2;
 }
 
@@ -459,6 +488,22 @@ int wmain(int argc, wchar_t** argv) {
   if (options.command == L"registry") {
     Emit(RegistryJson(options.key, options.value_name));
     return 0;
+  }
+  if (options.command == L"monitors") {
+    Emit(MonitorsJson());
+    return 0;
+  }
+  if (options.command == L"displaychange") {
+    if (!options.hwnd || !IsWindow(options.hwnd)) {
+      Emit("{\"sent\":false,\"reason\":\"no such window\"}");
+      return 1;
+    }
+    const LPARAM size = MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    DWORD_PTR result = 0;
+    const LRESULT sent = SendMessageTimeoutW(options.hwnd, WM_DISPLAYCHANGE, 32, size,
+                                             SMTO_ABORTIFHUNG, 5000, &result);
+    Emit("{\"sent\":" + Bool(sent != 0) + "}");
+    return sent ? 0 : 1;
   }
   return Usage();
 }

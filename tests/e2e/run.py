@@ -53,8 +53,8 @@ def run_lane(index, tests, options, results):
         return
     try:
         # Tests of one screen size together, so the display restarts rarely.
-        for test in sorted(tests, key=lambda t: t.e2e_screen):
-            worker.use_screen(*test.e2e_screen)
+        for test in sorted(tests, key=lambda t: (t.e2e_monitors, t.e2e_screen)):
+            worker.use_screen(*test.e2e_screen, test.e2e_monitors)
             session = harness.Session(worker, test.__name__)
             started = time.monotonic()
             status, reason = "PASS", ""
@@ -114,7 +114,10 @@ def main():
     tests = load_tests(options.pattern)
     missing = [p for p in (Path(options.saver), Path(options.helpers) / "probe.exe",
                            Path(options.helpers) / "preview_host.exe") if not p.exists()]
-    for tool in ("wine", "wineserver", "wineboot", "Xvfb", "xdotool", "import"):
+    tools = ["wine", "wineserver", "wineboot", "Xvfb", "xdotool", "import"]
+    if any(t.e2e_monitors for t in tests):
+        tools.append("Xephyr")
+    for tool in tools:
         if not shutil.which(tool):
             missing.append(Path(tool))
     if missing:

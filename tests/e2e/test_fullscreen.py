@@ -50,6 +50,10 @@ def check_fullscreen_window(s, switch):
     check(sizes == [(40, 40)] + [(45, 100)] * 11, f"sprite boxes {sizes}, expected one 40x40 light "
                                                  f"and eleven 45x100 cars")
     check(not any(p["visible"] for p in pictures), "a sprite box is visible during the race")
+    # One monitor, so no cover window: the race window is the only one shown.
+    shown = s.probe("list", "--visible", "--pid", str(window["pid"]))["windows"]
+    check([w["hwnd"] for w in shown] == [window["hwnd"]],
+          f"top-level windows shown by the saver: {[(w['class'], w['rect']) for w in shown]}")
     cursor = s.cursor()
     check(not cursor["showing"], "the cursor is showing over the full-screen saver")
     check(saver.running(), "the saver ended by itself")

@@ -51,7 +51,12 @@ PixelImage ReadBmp(const std::string& path) {
   return image;
 }
 
-MemoryToolkit::MemoryToolkit(MemoryOptions options) : options_(std::move(options)) {}
+MemoryToolkit::MemoryToolkit(MemoryOptions options)
+    : options_(std::move(options)), monitors_(options_.monitors) {
+  if (monitors_.empty()) {
+    monitors_.push_back({{0, 0, options_.screen_width, options_.screen_height}, true});
+  }
+}
 
 // ---- Scripting ---------------------------------------------------------------
 
@@ -87,6 +92,39 @@ void MemoryToolkit::PostListClick() {
 
 void MemoryToolkit::PostWindowDestroyed() {
   queue_.push_back([](RaceWindowEvents& e) { e.OnDestroyed(); });
+}
+
+void MemoryToolkit::PostCoverKey(std::size_t cover, int key_code) {
+  PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyDown(key_code); });
+  PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyPress(key_code); });
+}
+
+void MemoryToolkit::PostCoverButton(std::size_t cover) {
+  PostToCover(cover, [](RaceWindowEvents& e) { e.OnMouseDown(1); });
+}
+
+void MemoryToolkit::PostCoverMouseMove(std::size_t cover, std::int32_t screen_x,
+                                       std::int32_t screen_y) {
+  PostToCover(
+      cover, [screen_x, screen_y](RaceWindowEvents& e) { e.OnCoverMouseMove(screen_x, screen_y); });
+}
+
+void MemoryToolkit::PostToCover(std::size_t cover, std::function<void(RaceWindowEvents&)> handler) {
+  queue_.push_back([this, cover, handler = std::move(handler)](RaceWindowEvents& e) {
+    if (cover < cover_rects_.size()) handler(e);
+  });
+}
+
+void MemoryToolkit::PostDisplayChange(std::vector<MonitorArea> monitors) {
+  queue_.push_back([this, monitors = std::move(monitors)](RaceWindowEvents& e) {
+    monitors_ = monitors;
+    for (const MonitorArea& monitor : monitors_) {
+      if (!monitor.primary) continue;
+      options_.screen_width = monitor.rect.right - monitor.rect.left;
+      options_.screen_height = monitor.rect.bottom - monitor.rect.top;
+    }
+    e.OnDisplayChange();
+  });
 }
 
 void MemoryToolkit::DispatchPending() {
@@ -176,6 +214,19 @@ TwipScale MemoryToolkit::ScreenTwipScale() const {
 TwipSize MemoryToolkit::ScreenSize() const {
   return {options_.screen_width * options_.twips_per_pixel,
           options_.screen_height * options_.twips_per_pixel};
+}
+
+// Windows already open are moved, as the Win32 layer reuses them.
+void MemoryToolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+  const int before = static_cast<int>(cover_rects_.size());
+  const int after = static_cast<int>(covers.size());
+  covers_created_ += std::max(0, after - before);
+  covers_destroyed_ += std::max(0, before - after);
+  if (after > 0 && frames_when_first_covered_ < 0) {
+    frames_when_first_covered_ = frames_waited_;
+    shown_when_first_covered_ = window_shown_;
+  }
+  cover_rects_ = covers;
 }
 
 void MemoryToolkit::SetPlacement(const TwipRect& place) {

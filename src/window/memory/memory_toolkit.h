@@ -32,6 +32,8 @@ struct MemoryOptions {
   int screen_height = 768;
   float twips_per_pixel = 15.0f;  // 96 dpi
   std::string arguments;
+  // The desktop's monitors; empty: one primary monitor of the screen's size.
+  std::vector<MonitorArea> monitors;
   // Folder of car00.bmp .. car10.bmp and startlight.bmp.
   std::string assets_dir;
 };
@@ -83,6 +85,14 @@ class MemoryToolkit final : public Toolkit {
   void PostClick();
   void PostListClick();
   void PostWindowDestroyed();
+  // Input over cover window `cover` (an index into cover_windows()); lost
+  // when no such cover window exists as it is dispatched.
+  void PostCoverKey(std::size_t cover, int key_code);
+  void PostCoverButton(std::size_t cover);
+  void PostCoverMouseMove(std::size_t cover, std::int32_t screen_x, std::int32_t screen_y);
+  // The desktop changes to `monitors`: the screen takes the primary one's
+  // size, then the race window hears of the change.
+  void PostDisplayChange(std::vector<MonitorArea> monitors);
   // Runs queued events as the idle program's event loop would.
   void DispatchPending();
 
@@ -121,6 +131,14 @@ class MemoryToolkit final : public Toolkit {
   // Pixel sizes of the window from its twips placement.
   int window_width_pixels() const;
   int window_height_pixels() const;
+  // The cover windows open now, in the order they were asked for.
+  const std::vector<PixelRect>& cover_windows() const { return cover_rects_; }
+  int covers_created() const { return covers_created_; }
+  int covers_destroyed() const { return covers_destroyed_; }
+  // Frames waited and whether the race window was shown when cover windows
+  // first opened; -1 frames while none has.
+  int frames_when_first_covered() const { return frames_when_first_covered_; }
+  bool shown_when_first_covered() const { return shown_when_first_covered_; }
   const std::string& Caption() const { return caption_; }
   std::string Text(ControlId control) const { return controls_.at(control).text; }
   TwipRect ControlPlacement(ControlId control) const { return controls_.at(control).place; }
@@ -138,6 +156,8 @@ class MemoryToolkit final : public Toolkit {
 
   TwipScale ScreenTwipScale() const override;
   TwipSize ScreenSize() const override;
+  std::vector<MonitorArea> Monitors() const override { return monitors_; }
+  void SetCoverWindows(const std::vector<PixelRect>& covers) override;
 
   void SetCaption(std::string_view caption) override { caption_ = caption; }
   void SetPlacement(const TwipRect& place) override;
@@ -189,6 +209,7 @@ class MemoryToolkit final : public Toolkit {
   MemoryControl& ListControl(ControlId list);
   PixelImage& SurfaceImage(SurfaceHandle surface);
   void ResizeSurface();
+  void PostToCover(std::size_t cover, std::function<void(RaceWindowEvents&)> handler);
   template <typename Body>
   void UntilEnded(Body body);
 
@@ -206,6 +227,13 @@ class MemoryToolkit final : public Toolkit {
   std::map<ControlId, PixelImage> pictures_;
   PixelImage surface_;
   int repaints_ = 0;
+
+  std::vector<MonitorArea> monitors_;
+  std::vector<PixelRect> cover_rects_;
+  int covers_created_ = 0;
+  int covers_destroyed_ = 0;
+  int frames_when_first_covered_ = -1;
+  bool shown_when_first_covered_ = false;
 
   std::map<WindowHandle, TopLevelWindow> windows_;
   std::map<WindowHandle, bool> topmost_;

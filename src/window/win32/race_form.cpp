@@ -186,6 +186,9 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
       return OnLeftButtonUp();
     case WM_MOUSEMOVE:
       return OnMouseMove(lparam);
+    case WM_DISPLAYCHANGE:
+      events_.OnDisplayChange();
+      break;
     case WM_DESTROY:
       return OnDestroy();
   }

@@ -16,6 +16,7 @@ Win32Toolkit::~Win32Toolkit() = default;
 // can find and read them. Returns when WM_QUIT arrives.
 void Win32Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
   form_ = std::make_unique<RaceForm>(instance_, screen_, events);
+  covers_ = std::make_unique<CoverWindows>(instance_, events);
   if (!form_->Create(design)) return;
   events.OnLoad();
   if (FormWindow() != nullptr) ::ShowWindow(FormWindow(), SW_SHOW);
@@ -72,6 +73,28 @@ TwipSize Win32Toolkit::ScreenSize() const {
   const TwipScale scale = screen_.twip_scale();
   return {static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
           static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+}
+
+std::vector<MonitorArea> Win32Toolkit::Monitors() const {
+  std::vector<MonitorArea> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM found) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        const RECT& rect = info.rcMonitor;
+        reinterpret_cast<std::vector<MonitorArea>*>(found)->push_back(
+            {{rect.left, rect.top, rect.right, rect.bottom},
+             (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+void Win32Toolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+  if (covers_ != nullptr) covers_->Place(covers);
 }
 
 }  // namespace korvix::win32

@@ -10,8 +10,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window/toolkit.h"
+#include "window/win32/cover_windows.h"
 #include "window/win32/frame_pacer.h"
 #include "window/win32/modal_dialog.h"
 #include "window/win32/race_form.h"
@@ -34,6 +36,8 @@ class Win32Toolkit final : public Toolkit {
   float NextRandom() override;
   TwipScale ScreenTwipScale() const override;
   TwipSize ScreenSize() const override;
+  std::vector<MonitorArea> Monitors() const override;
+  void SetCoverWindows(const std::vector<PixelRect>& covers) override;
 
   // The race window and its controls (win32_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
@@ -81,6 +85,7 @@ class Win32Toolkit final : public Toolkit {
   std::mt19937 random_;
   FramePacer pacer_;
   std::unique_ptr<RaceForm> form_;
+  std::unique_ptr<CoverWindows> covers_;
   ModalDialog* open_dialog_ = nullptr;
 };
 
