@@ -472,7 +472,39 @@ INSTANTIATE_TEST_SUITE_P(Times, ClockLimit,
                          ::testing::Values(ClockCase{3599999, "0:59:59:999", false},
                                            ClockCase{215999999, "59:59:59:999", false},
                                            ClockCase{216000000, "60:00:00:000", true},
-                                           ClockCase{216003723, "60:00:03:723", true}));
+                                           ClockCase{216003723, "60:00:03:723", true},
+                                           ClockCase{2147483647, "596:31:23:647", true},
+                                           // A tick counter set back: the start, not "-0:-01".
+                                           ClockCase{-1, "0:00:00:000", false},
+                                           ClockCase{-3723004, "0:00:00:000", false},
+                                           ClockCase{-2147483647 - 1, "0:00:00:000", false}));
+
+// At the top of the race time's range a due time no longer fits 32 bits; it
+// must still compare as later than a car ahead that is already in view.
+TEST_F(RaceFrames, DueTimesBeyond32BitsStillCompareInOrder) {
+  constexpr std::int32_t kLatest = 2147483647;
+  int leader = -1;
+  int car = -1;
+  Run(1, [&](int) {
+    ParkAll();
+    FillTower();
+    leader = Car(0);
+    car = Car(1);
+    rig.race.Cars[leader].LapStart = kLatest - 1000;
+    rig.race.Cars[leader].LapTime = 500;
+    AboutToPass(car);
+    rig.race.Cars[car].LapStart = kLatest - 5000;
+    rig.race.RaceLap = 3;
+    rig.race.Cars[car].LapsDone = 2;
+    rig.race.LeaderTime = -2147483647;
+    SetRaceTime(kLatest);
+  });
+  EXPECT_EQ(Car(0), leader);
+  EXPECT_EQ(Car(1), car);
+  EXPECT_EQ(rig.race.Cars[car].LapStart, kLatest);
+  // The gap to a leader's pass a whole range away is shown at the range's end.
+  EXPECT_EQ(rig.toolkit.rows(kList1)[1], "02-31:23:647    " + rig.race.Cars[car].EntryLabel);
+}
 
 // ---- Preview and the blank window --------------------------------------------------
 

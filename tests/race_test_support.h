@@ -38,6 +38,7 @@ class CountingEvents final : public RaceWindowEvents {
   void OnClick() override {}
   void OnListClick() override {}
   void OnDestroyed() override {}
+  void OnWatchTimer() override {}
   void OnCoverMouseMove(std::int32_t, std::int32_t) override {}
   void OnDisplayChange() override {}
   std::vector<int> keys;
@@ -99,13 +100,17 @@ class BannerLog final : public Toolkit {
   int ShowCursor(bool s) override { return inner_.ShowCursor(s); }
   void SetTopmost(WindowHandle w) override { inner_.SetTopmost(w); }
   void GetWindowRect(WindowHandle w, PixelRect& r) const override { inner_.GetWindowRect(w, r); }
-  void SetParent(WindowHandle c, WindowHandle p) override { inner_.SetParent(c, p); }
+  bool SetParent(WindowHandle c, WindowHandle p) override { return inner_.SetParent(c, p); }
   void BringWindowToTop(WindowHandle w) override { inner_.BringWindowToTop(w); }
   void BitBlt(SurfaceHandle d, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
               SurfaceHandle s) override {
     inner_.BitBlt(d, x, y, w, h, s);
   }
   std::uint32_t TickCount() const override { return inner_.TickCount(); }
+  WindowFacts DescribeWindow(WindowHandle w) const override { return inner_.DescribeWindow(w); }
+  bool ClaimFullScreenMark() override { return inner_.ClaimFullScreenMark(); }
+  bool FullScreenMarkHeld() const override { return inner_.FullScreenMarkHeld(); }
+  void StartWatchTimer(int interval_ms) override { inner_.StartWatchTimer(interval_ms); }
 
  private:
   MemoryToolkit& inner_;

@@ -195,6 +195,188 @@ TEST(Startup, PreviewWithoutAUsablePaneEndsAtOnce) {
   }
 }
 
+// What a preview pane may be: a shown window of another process, top-level
+// or child. Anything else ends the preview before it shows or parents.
+struct PaneCase {
+  const char* name;
+  WindowFacts facts;
+  bool accepted;
+};
+
+class PreviewPaneTable : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(PreviewPaneTable, OnlyAShownWindowOfAnotherProcessIsAPane) {
+  SaverRun run(OptionsFor("/p 1234"));
+  run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+  run.toolkit.SetWindowFacts(kPane, GetParam().facts);
+  run.saver.Run();
+  const MemoryToolkit& tk = run.toolkit;
+  if (GetParam().accepted) {
+    EXPECT_FALSE(tk.ended());
+    EXPECT_EQ(tk.window_parent(), kPane);
+    EXPECT_EQ(tk.Caption(), kPreviewCaption);
+    EXPECT_TRUE(tk.window_shown());
+    return;
+  }
+  EXPECT_TRUE(tk.ended());
+  EXPECT_EQ(tk.window_parent(), 0);
+  EXPECT_FALSE(tk.window_visible());
+  EXPECT_FALSE(tk.window_shown());
+  EXPECT_EQ(tk.brought_to_top_calls(), 0);
+  EXPECT_EQ(tk.Caption(), "Form1");
+}
+
+constexpr WindowFacts kShownWindow{true, false, false, false, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, PreviewPaneTable,
+    ::testing::Values(PaneCase{"host_top_level_window", kShownWindow, true},
+                      PaneCase{"child_pane", kShownWindow, true},
+                      PaneCase{"desktop", {true, true, false, false, true}, false},
+                      PaneCase{"message_only", {true, false, true, false, false}, false},
+                      PaneCase{
+                          "message_only_said_visible", {true, false, true, false, true}, false},
+                      PaneCase{"own_process", {true, false, false, true, true}, false},
+                      PaneCase{"hidden", {true, false, false, false, false}, false},
+                      PaneCase{"no_window", {}, false}),
+    [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
+
+TEST(Startup, PreviewNamingTheSaversOwnWindowEndsAtOnce) {
+  const std::string own = std::to_string(MemoryToolkit::kRaceWindow);
+  for (const std::string& arguments : {"/p " + own, "/p:" + own}) {
+    SaverRun run(OptionsFor(arguments));
+    run.saver.Run();
+    EXPECT_TRUE(run.toolkit.ended()) << arguments;
+    EXPECT_FALSE(run.toolkit.window_shown()) << arguments;
+    EXPECT_EQ(run.toolkit.window_parent(), 0) << arguments;
+  }
+}
+
+TEST(Startup, RefusedParentingEndsBeforeTheWindowShows) {
+  SaverRun run(OptionsFor("/p 1234"));
+  run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+  run.toolkit.RefuseSetParent();
+  run.saver.Run();
+  EXPECT_TRUE(run.toolkit.ended());
+  EXPECT_FALSE(run.toolkit.window_visible());
+  EXPECT_FALSE(run.toolkit.window_shown());
+  EXPECT_EQ(run.toolkit.window_parent(), 0);
+  EXPECT_NE(run.toolkit.Caption(), kPreviewCaption);
+}
+
+// A full-screen saver that comes up while the preview starts keeps the
+// keyboard: the preview ends before it would bring its host to the top.
+TEST(Startup, PreviewEndsBeforeRaisingItsHostWhenAFullScreenSaverCameUp) {
+  struct Case {
+    const char* name;
+    bool by_caption;
+  };
+  for (const Case& c : {Case{"caption", true}, Case{"mark", false}}) {
+    SaverRun run(OptionsFor("/p 1234"));
+    run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+    run.toolkit.AddTopLevelWindow(555, kPropsTitle);
+    run.toolkit.SetParentedHook([&run, &c] {
+      if (c.by_caption) {
+        run.toolkit.AddTopLevelWindow(77, kSaverCaption);
+      } else {
+        run.toolkit.HoldFullScreenMarkElsewhere();
+      }
+    });
+    run.saver.Run();
+    EXPECT_TRUE(run.toolkit.ended()) << c.name;
+    EXPECT_EQ(run.toolkit.brought_to_top_calls(), 0) << c.name;
+    EXPECT_FALSE(run.toolkit.window_shown()) << c.name;
+  }
+}
+
+// A full-screen start that has not set its caption yet is known by its mark.
+TEST(Startup, FullScreenMarkHeldElsewhereEndsEveryStart) {
+  for (const char* arguments : {"/s", "/S", "/p 1234", "/c", "/a", "/x", ""}) {
+    SaverRun run(OptionsFor(arguments));
+    run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+    run.toolkit.HoldFullScreenMarkElsewhere();
+    run.toolkit.SetCursorCounter(0);
+    run.saver.Run();
+    EXPECT_TRUE(run.toolkit.ended()) << arguments;
+    EXPECT_FALSE(run.toolkit.claimed_full_screen_mark()) << arguments;
+    EXPECT_TRUE(run.toolkit.dialogs().empty()) << arguments;
+    EXPECT_FALSE(run.toolkit.window_visible()) << arguments;
+    EXPECT_EQ(run.toolkit.show_cursor_calls(), 0) << arguments;
+  }
+}
+
+TEST(Startup, OnlyAFullScreenStartClaimsTheMark) {
+  struct Case {
+    const char* arguments;
+    bool claims;
+  };
+  for (const Case& c : {Case{"/s", true}, Case{"/S", true}, Case{"/p 1234", false},
+                        Case{"/c", false}, Case{"/a", false}, Case{"/x", false}}) {
+    SaverRun run(OptionsFor(c.arguments));
+    run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+    EndAfterFrames(run.toolkit, 2);
+    run.saver.Run();
+    EXPECT_EQ(run.toolkit.claimed_full_screen_mark(), c.claims) << c.arguments;
+  }
+}
+
+// The idle preview keeps watching its pane: a host killed outright sends
+// nothing, so only the watch can notice that the pane is gone.
+class PreviewWatch : public ::testing::Test {
+ protected:
+  PreviewWatch() : run(OptionsFor("/p 1234")) {
+    run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
+    run.saver.Run();
+  }
+  void Tick(int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      run.toolkit.PostWatchTimer();
+      run.toolkit.DispatchPending();
+    }
+  }
+  SaverRun run;
+};
+
+TEST_F(PreviewWatch, StartsAfterTheSinglePassAtAQuarterSecondAtMost) {
+  EXPECT_FALSE(run.toolkit.ended());
+  EXPECT_GT(run.toolkit.watch_interval_ms(), 0);
+  EXPECT_LE(run.toolkit.watch_interval_ms(), 250);
+}
+
+TEST_F(PreviewWatch, KeepsThePreviewWhileThePaneLives) {
+  Tick(20);
+  EXPECT_FALSE(run.toolkit.ended());
+  EXPECT_EQ(run.toolkit.Caption(), kPreviewCaption);
+}
+
+TEST_F(PreviewWatch, EndsOnceThePaneIsGone) {
+  Tick(3);
+  run.toolkit.RemoveWindow(kPane);
+  Tick();
+  EXPECT_TRUE(run.toolkit.ended());
+}
+
+TEST_F(PreviewWatch, EndsWhenAFullScreenInstanceAppears) {
+  run.toolkit.AddTopLevelWindow(77, kSaverCaption);
+  Tick();
+  EXPECT_TRUE(run.toolkit.ended());
+}
+
+TEST_F(PreviewWatch, EndsWhenAFullScreenStartHoldsTheMark) {
+  run.toolkit.HoldFullScreenMarkElsewhere();
+  Tick();
+  EXPECT_TRUE(run.toolkit.ended());
+}
+
+TEST(Startup, OnlyThePreviewStartsTheWatch) {
+  for (const char* arguments : {"/s", "/c", "/a", "/x"}) {
+    SaverRun run(OptionsFor(arguments));
+    EndAfterFrames(run.toolkit, 2);
+    run.saver.Run();
+    EXPECT_EQ(run.toolkit.watch_interval_ms(), 0) << arguments;
+  }
+}
+
 TEST(Startup, FullScreenHidesCursorUntilNegative) {
   struct Case {
     int counter;

@@ -1,7 +1,9 @@
 #include "race/race_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "race/qualifying.h"
 #include "race/start_sequence.h"
@@ -22,11 +24,20 @@ constexpr std::int16_t kRisePerFrame = 2;
 constexpr float kPreviewTitlePoints = 10.0f;
 constexpr char kPreviewVersion[] = "Ver0.20";
 
-std::int32_t DueTime(const CarEntry& car) { return car.LapStart + car.LapTime; }
+// In 64 bits: after a jump of the tick counter a race time near the end of
+// its range plus a lap time would overflow.
+std::int64_t DueTime(const CarEntry& car) { return std::int64_t{car.LapStart} + car.LapTime; }
+
+std::int32_t ClampToInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 // Shows race time t on the clock; past the clock's last hour the loop stops
-// after this frame.
-void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t t) {
+// after this frame. A tick counter set back shows the race's start, never a
+// negative time.
+void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t race_time) {
+  const std::int32_t t = race_time < 0 ? 0 : race_time;
   const std::int32_t hours = t / kMsPerHour;
   if (hours > kLastClockHour) race.Running = false;
   ShowRaceClock(toolkit, static_cast<std::int16_t>(hours),
@@ -47,7 +58,7 @@ std::int16_t DrawLane(Toolkit& toolkit) {
 // Car c at position i has just passed: it moves up past the unbroken run of
 // cars directly ahead that come into view later than it will.
 void Overtake(RaceState& race, int i, std::int32_t c) {
-  const std::int32_t due = DueTime(race.Cars[c]);
+  const std::int64_t due = DueTime(race.Cars[c]);
   int k = 0;
   while (k < i && due < DueTime(race.Cars[race.RunOrder[i - k - 1]])) ++k;
   if (k == 0) return;
@@ -76,8 +87,8 @@ void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t
     return;
   }
   car.LapStart = t;
-  PostTimingRow(toolkit, race.Tower, PassOf(race, car), t - race.LeaderTime,
-                static_cast<std::int16_t>(i));
+  PostTimingRow(toolkit, race.Tower, PassOf(race, car),
+                ClampToInt32(std::int64_t{t} - race.LeaderTime), static_cast<std::int16_t>(i));
   Overtake(race, i, c);
 }
 
@@ -93,7 +104,7 @@ void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t,
   const std::int32_t c = race.RunOrder[i];
   const CarEntry& car = race.Cars[c];
   // Equal is still unseen: a car comes into view only once its time is past.
-  if (t - car.LapStart <= car.LapTime) return;
+  if (std::int64_t{t} - car.LapStart <= car.LapTime) return;
   const std::int32_t y =
       RoundToInt32(CarTopRow(geometry.height, race.CarRise[c], geometry.scale_y));
   if (y > kOutOfViewAbove) {
@@ -126,7 +137,9 @@ void RaceFrame(Toolkit& toolkit, RaceState& race) {
 // instance has taken over.
 void WatchPreview(Toolkit& toolkit, WindowHandle preview_pane) {
   if (!toolkit.IsWindow(preview_pane)) toolkit.EndProgram();
-  if (toolkit.FindTopLevelWindow(kSaverCaption) != 0) toolkit.EndProgram();
+  if (toolkit.FindTopLevelWindow(kSaverCaption) != 0 || toolkit.FullScreenMarkHeld()) {
+    toolkit.EndProgram();
+  }
 }
 
 void ShowPreviewCard(Toolkit& toolkit) {

@@ -23,15 +23,35 @@ LoopMode LoopModeOf(SaverMode mode) {
   }
 }
 
+// How often an idle preview looks for its pane: a host killed outright
+// takes its windows with it and tells the saver nothing.
+constexpr int kPreviewWatchMs = 250;
+
+// A pane is a shown window of another process that can hold a child: the
+// host's top-level window or a child pane in it.
+bool IsUsablePreviewPane(const WindowFacts& pane) {
+  return pane.exists && !pane.desktop && !pane.message_only && !pane.own_process && pane.visible;
+}
+
+// A full-screen instance shows by its caption once it is up, and by its
+// mark from its first moment on.
+bool FullScreenInstanceRunning(const Toolkit& toolkit) {
+  return toolkit.FindTopLevelWindow(kSaverCaption) != 0 || toolkit.FullScreenMarkHeld();
+}
+
 }  // namespace
 
 void Saver::Run() { toolkit_.RunStartupWindow(RaceWindowDesign(), *this); }
 
 void Saver::OnLoad() {
   pointer_.PointerSeen = false;
-  if (toolkit_.FindTopLevelWindow(kSaverCaption) != 0) toolkit_.EndProgram();
+  if (FullScreenInstanceRunning(toolkit_)) toolkit_.EndProgram();
   const std::string arguments = toolkit_.ArgumentText();
   startup_ = StartupValues(FirstCharacters(arguments, 2));
+  // Two full-screen starts raced back to back both pass the caption test.
+  if (startup_.Mode == SaverMode::kFullScreen && !toolkit_.ClaimFullScreenMark()) {
+    toolkit_.EndProgram();
+  }
   startup_.PropsTitle =
       toolkit_.FindTopLevelWindow(kPropsTitleSpaced) != 0 ? kPropsTitleSpaced : kPropsTitle;
   switch (startup_.Mode) {
@@ -54,6 +74,7 @@ void Saver::OnLoad() {
     CoverOtherMonitors(toolkit_);
   }
   RaceLoop(toolkit_, race_, LoopModeOf(startup_.Mode), startup_.PreviewParent);
+  if (startup_.Mode == SaverMode::kPreview) toolkit_.StartWatchTimer(kPreviewWatchMs);
 }
 
 void Saver::StartFullScreen() {
@@ -70,14 +91,15 @@ void Saver::StartFullScreen() {
 void Saver::StartPreview(const std::string& pane_text) {
   // A pane that is no window now would leave an invisible process behind.
   const std::optional<std::int32_t> pane = ToInt32Rounded(ReadNumberLeniently(pane_text));
-  if (!pane || !toolkit_.IsWindow(*pane)) toolkit_.EndProgram();
+  if (!pane || !IsUsablePreviewPane(toolkit_.DescribeWindow(*pane))) toolkit_.EndProgram();
   startup_.PreviewParent = *pane;
   PixelRect rect;
   toolkit_.GetWindowRect(startup_.PreviewParent, rect);
   const TwipScale scale = toolkit_.ScreenTwipScale();
   toolkit_.SetPlacement({0, 0, static_cast<float>(double{scale.x} * (rect.right - rect.left)),
                          static_cast<float>(double{scale.y} * (rect.bottom - rect.top))});
-  toolkit_.SetParent(toolkit_.Handle(), startup_.PreviewParent);
+  // A window left unparented would stay as a stray top-level window.
+  if (!toolkit_.SetParent(toolkit_.Handle(), startup_.PreviewParent)) toolkit_.EndProgram();
   toolkit_.SetCaption(kPreviewCaption);
 }
 
@@ -89,6 +111,8 @@ void Saver::ShowDialog(const WindowDesign& design) {
 void Saver::ShowRaceWindow() {
   toolkit_.SetWindowVisible(true);
   if (startup_.IsPreview()) {
+    // A full-screen saver started meanwhile keeps the screen and the keys.
+    if (FullScreenInstanceRunning(toolkit_)) toolkit_.EndProgram();
     toolkit_.BringWindowToTop(toolkit_.FindTopLevelWindow(startup_.PropsTitle));
   } else {
     toolkit_.SetTopmost(toolkit_.Handle());
@@ -128,6 +152,14 @@ void Saver::OnClick() { PreviewClick(toolkit_, race_, startup_); }
 void Saver::OnDestroyed() {
   EndSaver(toolkit_, race_, startup_);
   toolkit_.EndProgram();
+}
+
+// The idle preview's watch, as its single pass made it.
+void Saver::OnWatchTimer() {
+  if (!startup_.IsPreview()) return;
+  if (!toolkit_.IsWindow(startup_.PreviewParent) || FullScreenInstanceRunning(toolkit_)) {
+    toolkit_.EndProgram();
+  }
 }
 
 }  // namespace korvix

@@ -33,6 +33,7 @@ class Saver final : public RaceWindowEvents {
   void OnClick() override;
   void OnListClick() override;
   void OnDestroyed() override;
+  void OnWatchTimer() override;
   void OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) override;
   void OnDisplayChange() override;
 

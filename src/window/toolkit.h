@@ -1,8 +1,9 @@
 // The one interface between the saver and its platform: the window toolkit
-// and the handful of system calls the saver makes. Two implementations exist,
-// chosen explicitly by whoever constructs the saver: the Win32 layer that
-// ships (window/win32) and the in-memory toolkit the tests drive
-// (window/memory). No platform header may be included here.
+// and the handful of system calls the saver makes. Three implementations
+// exist, chosen explicitly by whoever constructs the saver: the Win32 layer
+// that ships (window/win32), the native X11 layer (window/x11) and the
+// in-memory toolkit the tests drive (window/memory). No platform header may
+// be included here.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,20 @@ struct TwipSize {
   float height = 0.0f;
 };
 
+// What the system tells about a window handed to the saver, e.g. as its
+// preview pane. All false for a handle that names no window.
+struct WindowFacts {
+  bool exists = false;
+  // The desktop window itself.
+  bool desktop = false;
+  // A message-only window: never shown, cannot show a child.
+  bool message_only = false;
+  // A window of the saver's own process.
+  bool own_process = false;
+  // It and all its ancestors are shown.
+  bool visible = false;
+};
+
 // Handlers of the race window's events. The toolkit calls them on the one
 // thread, only from inside RunStartupWindow: its event loop, or a nested
 // ProcessEvents() call.
@@ -70,6 +85,9 @@ class RaceWindowEvents {
   // The window was destroyed from outside, e.g. by the host closing the
   // preview pane it lives in; also a cover window closed from outside.
   virtual void OnDestroyed() = 0;
+  // About every interval given to Toolkit::StartWatchTimer, while the
+  // program idles in its event loop.
+  virtual void OnWatchTimer() = 0;
   // A pointer move over a cover window, in screen pixels. Keys and buttons
   // over a cover window arrive as OnKeyDown, OnKeyPress and OnMouseDown.
   virtual void OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) = 0;
@@ -223,9 +241,11 @@ class Toolkit {
   virtual void GetWindowRect(WindowHandle window, PixelRect& rect) const = 0;
   // Called by start-up: makes `child` a child window of `parent` (WS_CHILD,
   // so it lives and dies with the pane), positioned in its client area.
-  virtual void SetParent(WindowHandle child, WindowHandle parent) = 0;
+  // False when the system refused; `child` is then left as it was.
+  virtual bool SetParent(WindowHandle child, WindowHandle parent) = 0;
   // Called by start-up in preview mode: brings `window` to the top of the
-  // z-order; nothing for 0.
+  // z-order without activating it, so a running full-screen saver keeps the
+  // keyboard; nothing for 0.
   virtual void BringWindowToTop(WindowHandle window) = 0;
   // Called by the car and light blits: copies `width` x `height` source
   // pixels from (0, 0) onto `destination` at (x, y), clipped by the
@@ -235,6 +255,24 @@ class Toolkit {
   // Called by the start sequence and every race frame: milliseconds since
   // the system started; wraps after 2^32.
   virtual std::uint32_t TickCount() const = 0;
+
+  // ---- Reliability -------------------------------------------------------------
+
+  // Called by start-up in preview mode, once, before the pane is used: the
+  // system's facts about the window the command line names.
+  virtual WindowFacts DescribeWindow(WindowHandle window) const = 0;
+  // Called by start-up in full-screen mode right after the switch is read:
+  // takes the system-wide mark of a running full-screen instance (held
+  // until the program ends). False when another instance holds it already.
+  virtual bool ClaimFullScreenMark() = 0;
+  // Called by start-up in every mode, and by the preview watch: whether any
+  // instance holds the full-screen mark. Closes the gap between a
+  // full-screen start and the moment its caption is set.
+  virtual bool FullScreenMarkHeld() const = 0;
+  // Called by start-up once the preview's single pass has returned: from
+  // then on the event loop calls RaceWindowEvents::OnWatchTimer about every
+  // `interval_ms`, even when the program has no window left.
+  virtual void StartWatchTimer(int interval_ms) = 0;
 };
 
 }  // namespace korvix

@@ -33,6 +33,7 @@ SETTINGS_CAPTION = "Korvixｽｸﾘｰﾝｾｰﾊﾞ1999：設定"
 PASSWORD_CAPTION = "ﾊﾟｽﾜｰﾄﾞ設定"
 PROPS_TITLE = "画面のﾌﾟﾛﾊﾟﾃｨ"
 TWIPS_PER_PIXEL = 15  # Wine's default 96 dpi
+HELPERS = ("probe.exe", "preview_host.exe", "launch.exe")
 
 FONT_REPLACEMENTS = {
     "ＭＳ ゴシック": "IPAGothic",
@@ -313,7 +314,7 @@ class Worker:
         self.run(["wineserver", "-w"], timeout=120)
         self.bin.mkdir(parents=True, exist_ok=True)
         shutil.copy2(self.saver, self.bin / "korvix.scr")
-        for helper in ("probe.exe", "preview_host.exe"):
+        for helper in HELPERS:
             shutil.copy2(self.helpers / helper, self.bin / helper)
 
     def use_screen(self, width, height, monitors=()):
@@ -380,6 +381,8 @@ class Session:
         self.processes = []
         self.shots = []
         self.parts = []  # (status, name, reason) of checks reported one by one
+        self.notes = []  # figures a test reports beside its verdict
+        self.launches = 0
 
     @contextlib.contextmanager
     def part(self, name):
@@ -396,6 +399,10 @@ class Session:
             self.parts.append(("FAIL", full, f"timed out: {error}"))
         else:
             self.parts.append(("PASS", full, ""))
+
+    def note(self, text):
+        """A figure or finding printed beside the test's verdict."""
+        self.notes.append(text)
 
     # -- processes
 
@@ -446,6 +453,77 @@ class Session:
                 if event.get("event") == name:
                     return event
             time.sleep(0.05)
+        return None
+
+    def launch(self, command_line, count=1, wait=0.0, program="korvix.scr"):
+        """Starts `program` `count` times back to back with exactly this
+        Windows command line (launch.exe), waits up to `wait` s for each to
+        end, and returns launch.exe's events."""
+        self.launches += 1
+        name = f"command-{self.launches}.txt"
+        (self.worker.bin / name).write_bytes(command_line.encode("utf-16-le", "surrogatepass"))
+        # A file, not a pipe: the programs started inherit launch.exe's
+        # standard output and would hold a pipe open while they run.
+        answer = self.worker.root / f"launch-{self.launches}.out"
+        with open(answer, "wb") as out:
+            self.worker.run(["wine", self.windows_path("launch.exe"), "--count", str(count), "--wait",
+                             str(int(wait * 1000)), self.windows_path(program), self.windows_path(name)],
+                            timeout=60 + wait * count, stdout=out, stderr=subprocess.DEVNULL,
+                            cwd=str(self.worker.bin))
+        events = []
+        for line in answer.read_text("utf-8", "replace").splitlines():
+            if line.startswith("{"):
+                events.append(json.loads(line))
+        return events
+
+    def saver_processes(self):
+        """Unix pids of the prefix's korvix.scr processes, found by their
+        environment and by the image they have mapped, not by their windows
+        (Wine shows a process's Windows command line as its name)."""
+        found = []
+        prefix = f"WINEPREFIX={self.worker.prefix}".encode()
+        image = str(self.worker.bin / "korvix.scr")
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                if prefix not in (entry / "environ").read_bytes().split(b"\0"):
+                    continue
+                state = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0]
+                mapped = image in (entry / "maps").read_text()
+            except (OSError, IndexError):
+                continue
+            if mapped and state != "Z":
+                found.append(int(entry.name))
+        return found
+
+    def process_of(self, image_name):
+        """Unix pids of the prefix's processes that have `image_name` mapped."""
+        image = str(self.worker.bin / image_name)
+        prefix = f"WINEPREFIX={self.worker.prefix}".encode()
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and prefix in (entry / "environ").read_bytes().split(b"\0") \
+                        and image in (entry / "maps").read_text():
+                    found.append(int(entry.name))
+            except OSError:
+                continue
+        return found
+
+    def wait_no_saver(self, timeout=10):
+        """True once no korvix.scr process is left in the prefix."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.saver_processes():
+                return True
+            time.sleep(0.1)
+        return not self.saver_processes()
+
+    def resident_kb(self, pid):
+        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
         return None
 
     def cleanup(self):

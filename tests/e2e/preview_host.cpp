@@ -2,16 +2,22 @@
 // screen saver's preview.
 //
 //   preview_host [--title T] [--pane-size W H] [--close-after SECONDS]
-//                [--wait SECONDS] [--arg TEXT] SAVER
+//                [--wait SECONDS] [--arg TEXT] [--inactive] SAVER
 //
 // Opens a top-level window (default title "画面のﾌﾟﾛﾊﾟﾃｨ") with a preview pane
-// child, starts SAVER with "/p <pane handle>" (or with TEXT given by --arg,
-// in which "{pane}" stands for the pane handle) and pumps messages.  When the
+// child, starts SAVER with "/p <pane handle>" (or with TEXT given by --arg)
+// and pumps messages. In TEXT these stand for window handles: "{pane}",
+// "{host}" (the top-level window), "{desktop}", "{message}" (a message-only
+// window of the host), "{hidden}" (a hidden 0 x 0 window of the host),
+// "{pane_wide}" (the pane plus 2^32) and "{pane_negative}" (minus the pane).
+// With --inactive the host's window opens without taking the activation, so
+// that only the saver could move the keyboard focus.  When the
 // window receives WM_CLOSE, or --close-after has passed, it destroys its
 // window (the pane and anything inside it go with it) and waits up to --wait
 // seconds for the saver process to end.  It reports, one JSON object a line
 // on stdout:
-//   {"event":"pane","host":H,"pane":P,"pane_screen":[x,y],"pane_size":[w,h]}
+//   {"event":"pane","host":H,"pane":P,"pane_screen":[x,y],"pane_size":[w,h],
+//    "message":M,"hidden":D}
 //   {"event":"started","pid":N,"command":"..."}
 //   {"event":"saver_ended","while":"hosting","ms":N,"exit_code":C}
 //   {"event":"closed","saver_ended":true|false,"wait_ms":N,"exit_code":C,"killed":bool}
@@ -38,6 +44,7 @@ struct Options {
   double close_after = -1;
   double wait_seconds = 5;
   std::wstring arg_template = L"/p {pane}";
+  bool inactive = false;
   std::wstring saver;
 };
 
@@ -45,6 +52,8 @@ struct Options {
 struct Host {
   HWND window = nullptr;
   HWND pane = nullptr;
+  HWND message_only = nullptr;
+  HWND hidden = nullptr;
   bool close_requested = false;
 };
 
@@ -96,6 +105,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
       options.wait_seconds = _wtof(value().c_str());
     } else if (arg == L"--arg") {
       options.arg_template = value();
+    } else if (arg == L"--inactive") {
+      options.inactive = true;
     } else {
       options.saver = arg;
     }
@@ -115,14 +126,19 @@ void CreateHost(const Options& options, Host& host) {
 
   const int pane_x = 40;
   const int pane_y = 30;
-  host.window =
-      CreateWindowExW(0, host_class.lpszClassName, options.title.c_str(),
-                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE, 100,
-                      100, options.pane_width + 2 * pane_x, options.pane_height + 2 * pane_y + 40,
-                      nullptr, nullptr, instance, &host);
+  host.window = CreateWindowExW(
+      options.inactive ? WS_EX_NOACTIVATE : 0, host_class.lpszClassName, options.title.c_str(),
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 100, 100,
+      options.pane_width + 2 * pane_x, options.pane_height + 2 * pane_y + 40, nullptr, nullptr,
+      instance, &host);
   host.pane = CreateWindowExW(
       0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT | WS_CLIPCHILDREN, pane_x, pane_y,
       options.pane_width, options.pane_height, host.window, nullptr, instance, nullptr);
+  ShowWindow(host.window, options.inactive ? SW_SHOWNA : SW_SHOW);
+  host.message_only = CreateWindowExW(0, L"STATIC", L"message-only", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, instance, nullptr);
+  host.hidden = CreateWindowExW(0, L"STATIC", L"hidden", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                instance, nullptr);
 }
 
 void ReportPane(const Host& host) {
@@ -133,14 +149,25 @@ void ReportPane(const Host& host) {
   Emit("{\"event\":\"pane\",\"host\":" + HandleText(host.window) +
        ",\"pane\":" + HandleText(host.pane) + ",\"pane_screen\":[" + std::to_string(origin.x) +
        "," + std::to_string(origin.y) + "],\"pane_size\":[" + std::to_string(pane_rect.right) +
-       "," + std::to_string(pane_rect.bottom) + "]}");
+       "," + std::to_string(pane_rect.bottom) + "],\"message\":" + HandleText(host.message_only) +
+       ",\"hidden\":" + HandleText(host.hidden) + "}");
+}
+
+std::wstring Number(HWND window) {
+  return std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
 }
 
 bool StartSaver(const Options& options, const Host& host, Saver& saver) {
-  const std::wstring pane_text =
-      std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(host.pane)));
-  std::wstring command =
-      L"\"" + options.saver + L"\" " + Replace(options.arg_template, L"{pane}", pane_text);
+  const auto pane = static_cast<long long>(reinterpret_cast<uintptr_t>(host.pane));
+  std::wstring arguments = options.arg_template;
+  arguments = Replace(arguments, L"{pane_wide}", std::to_wstring(pane + (1LL << 32)));
+  arguments = Replace(arguments, L"{pane_negative}", std::to_wstring(-pane));
+  arguments = Replace(arguments, L"{pane}", Number(host.pane));
+  arguments = Replace(arguments, L"{host}", Number(host.window));
+  arguments = Replace(arguments, L"{desktop}", Number(GetDesktopWindow()));
+  arguments = Replace(arguments, L"{message}", Number(host.message_only));
+  arguments = Replace(arguments, L"{hidden}", Number(host.hidden));
+  std::wstring command = L"\"" + options.saver + L"\" " + arguments;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -22,6 +22,12 @@
 //   probe registry --key ROOT\PATH --value NAME
 //       One value of the 64-bit registry view (ROOT is HKLM or HKCU):
 //       whether the key and the value exist, and its text or number.
+//   probe hold-mark --seconds S
+//       Holds the named mutex a full-screen saver marks itself with for S
+//       seconds, as a full-screen start that has not set its caption yet.
+//   probe resources --pid N
+//       The process's kernel handle count, its GDI objects counted in its
+//       GDI handle table, and what GetGuiResources says (0 under Wine).
 //   probe monitors
 //       SM_CMONITORS, the virtual screen and each monitor's rectangle.
 //   probe displaychange --hwnd H
@@ -34,9 +40,11 @@
 
 #include "json_output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -120,25 +128,48 @@ bool IsListBox(const std::wstring& cls) {
   return _wcsicmp(cls.c_str(), L"ListBox") == 0 || _wcsicmp(cls.c_str(), L"ComboLBox") == 0;
 }
 
+// LB_GETTEXT has no buffer size: the row may change between LB_GETTEXTLEN
+// and the read. The buffer is far larger than any row the saver writes, a
+// row longer than the cap is not read at all, and a read whose length does
+// not match the lengths around it is tried again.
+constexpr std::size_t kRowCap = 4096;
+constexpr std::size_t kRowBuffer = 16 * kRowCap;
+constexpr int kRowTries = 5;
+
+LRESULT RowLength(HWND window, DWORD_PTR row) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 1000, &length)) {
+    return LB_ERR;
+  }
+  return static_cast<LRESULT>(length);
+}
+
+std::wstring ListRow(HWND window, DWORD_PTR row, std::vector<wchar_t>& buffer) {
+  for (int attempt = 0; attempt < kRowTries; ++attempt) {
+    const LRESULT before = RowLength(window, row);
+    if (before < 0 || static_cast<std::size_t>(before) > kRowCap) return {};
+    std::fill(buffer.begin(), buffer.end(), L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()),
+                        SMTO_ABORTIFHUNG, 1000, &copied);
+    const LRESULT after = RowLength(window, row);
+    if (static_cast<LRESULT>(copied) == before && after == before) {
+      return std::wstring(buffer.data(), static_cast<std::size_t>(before));
+    }
+  }
+  return {};
+}
+
 std::string ListRowsJson(HWND window) {
   DWORD_PTR count = 0;
   if (!SendMessageTimeoutW(window, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count))
     return "null";
   if (static_cast<LRESULT>(count) < 0) return "null";
+  std::vector<wchar_t> buffer(kRowBuffer + 1, L'\0');
   std::string out = "[";
   for (DWORD_PTR row = 0; row < count; ++row) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 1000, &length);
-    std::wstring text;
-    if (static_cast<LRESULT>(length) >= 0) {
-      std::vector<wchar_t> buffer(length + 2, L'\0');
-      DWORD_PTR copied = 0;
-      SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()),
-                          SMTO_ABORTIFHUNG, 1000, &copied);
-      text = buffer.data();
-    }
     if (row) out += ",";
-    out += JsonString(text);
+    out += JsonString(ListRow(window, row, buffer));
   }
   out += "]";
   return out;
@@ -232,6 +263,7 @@ struct Options {
   bool visible_only = false;
   bool syscommand = false;
   std::wstring button;
+  DWORD seconds = 0;
 };
 
 std::vector<HWND> TopLevelWindows() {
@@ -385,9 +417,112 @@ std::string MonitorsJson() {
 
 int Usage() {
   Emit(
-      "{\"error\":\"usage: probe list|tree|find|close|click|cursor|version|registry|monitors|"
-      "displaychange [options]\"}");
+      "{\"error\":\"usage: probe "
+      "list|tree|find|close|click|cursor|version|registry|monitors|displaychange|resources|"
+      "hold-mark [options]\"}");
   return 2;
+}
+
+// The process's GDI handle table, as its PEB points to it: one entry per
+// possible handle, a non-zero type marking a live object. Null when it
+// cannot be read.
+struct GdiHandleEntry {
+  std::uint64_t object;
+  std::uint32_t owner;
+  std::uint16_t unique;
+  std::uint8_t type;
+  std::uint8_t flags;
+  std::uint64_t user_pointer;
+};
+constexpr std::size_t kGdiHandleEntries = 0x10000;
+constexpr std::size_t kPebGdiSharedHandleTable = 0xF8;  // 64-bit PEB
+
+struct ProcessBasics {
+  LONG_PTR exit_status;
+  std::uintptr_t peb;
+  ULONG_PTR affinity;
+  LONG_PTR priority;
+  ULONG_PTR pid;
+  ULONG_PTR parent_pid;
+};
+using QueryInformationProcess = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+std::string GdiTableCount(HANDLE process) {
+  const auto query = reinterpret_cast<QueryInformationProcess>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  ProcessBasics basics = {};
+  if (query == nullptr || query(process, 0, &basics, sizeof basics, nullptr) != 0) return "null";
+  std::uintptr_t table = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<void*>(basics.peb + kPebGdiSharedHandleTable),
+                         &table, sizeof table, &read) ||
+      table == 0) {
+    return "null";
+  }
+  std::vector<GdiHandleEntry> entries(kGdiHandleEntries);
+  if (!ReadProcessMemory(process, reinterpret_cast<void*>(table), entries.data(),
+                         entries.size() * sizeof(GdiHandleEntry), &read)) {
+    return "null";
+  }
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < read / sizeof(GdiHandleEntry); ++i) live += entries[i].type != 0;
+  return std::to_string(live);
+}
+
+// The system's handle table, for where GetProcessHandleCount answers 0
+// (Wine): the entries that the process owns.
+struct SystemHandleEntry {
+  ULONG owner_pid;
+  BYTE object_type;
+  BYTE flags;
+  USHORT value;
+  void* object;
+  ACCESS_MASK access;
+};
+using QuerySystemInformation = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+constexpr int kSystemHandleInformation = 16;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+std::string SystemTableHandles(DWORD pid) {
+  const auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return "null";
+  std::vector<unsigned char> buffer(1 << 20);
+  LONG status = kInfoLengthMismatch;
+  for (int tries = 0; tries < 8 && status == kInfoLengthMismatch; ++tries) {
+    ULONG needed = 0;
+    status =
+        query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kInfoLengthMismatch)
+      buffer.resize(std::max<std::size_t>(needed, buffer.size() * 2));
+  }
+  if (status != 0) return "null";
+  ULONG count = 0;
+  std::memcpy(&count, buffer.data(), sizeof count);
+  const std::size_t first = sizeof(ULONG_PTR);  // the count, padded to the entries' alignment
+  const std::size_t fits = (buffer.size() - first) / sizeof(SystemHandleEntry);
+  std::size_t owned = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(count, fits); ++i) {
+    SystemHandleEntry entry;
+    std::memcpy(&entry, buffer.data() + first + i * sizeof entry, sizeof entry);
+    owned += entry.owner_pid == pid;
+  }
+  return std::to_string(owned);
+}
+
+int Resources(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) {
+    Emit("{\"ok\":false}");
+    return 1;
+  }
+  DWORD handles = 0;
+  const BOOL counted = GetProcessHandleCount(process, &handles);
+  Emit("{\"ok\":true,\"handles\":" + (counted ? std::to_string(handles) : "null") +
+       ",\"handle_table\":" + SystemTableHandles(pid) + ",\"gdi_table\":" + GdiTableCount(process) +
+       ",\"gui_gdi\":" + std::to_string(GetGuiResources(process, GR_GDIOBJECTS)) + "}");
+  CloseHandle(process);
+  return 0;
 }
 
 }  // namespace
@@ -415,6 +550,8 @@ int wmain(int argc, wchar_t** argv) {
       options.visible_only = true;
     } else if (arg == L"--syscommand") {
       options.syscommand = true;
+    } else if (arg == L"--seconds") {
+      options.seconds = static_cast<DWORD>(_wtoi(value().c_str()));
     } else if (arg == L"--button") {
       options.button = value();
     } else if (arg == L"--file") {
@@ -471,6 +608,15 @@ int wmain(int argc, wchar_t** argv) {
     BOOL sent = PostMessageW(button, BM_CLICK, 0, 0);
     Emit("{\"sent\":" + Bool(sent) + ",\"hwnd\":" + HandleText(button) + "}");
     return sent ? 0 : 1;
+  }
+  if (options.command == L"resources") return Resources(options.pid);
+  if (options.command == L"hold-mark") {
+    HANDLE mark = CreateMutexW(nullptr, TRUE, L"Local\\KorvixFullScreenSaver");
+    const bool created = mark != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+    Emit("{\"held\":" + Bool(created) + "}");
+    Sleep(options.seconds * 1000);
+    if (mark != nullptr) CloseHandle(mark);
+    return created ? 0 : 1;
   }
   if (options.command == L"cursor") {
     CURSORINFO info = {};

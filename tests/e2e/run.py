@@ -85,6 +85,8 @@ def run_lane(index, tests, options, results):
                 if status != "FAIL":
                     status, reason = "FAIL", f"cleanup failed: {error}"
             took = time.monotonic() - started
+            for note in session.notes:
+                say(f"NOTE {test.__name__}: {note}")
             reports = [(p_status, p_name, p_reason) for p_status, p_name, p_reason in session.parts]
             if not reports or status != "PASS":
                 reports.append((status, test.__name__, reason))
@@ -112,8 +114,8 @@ def main():
     options = parser.parse_args()
 
     tests = load_tests(options.pattern)
-    missing = [p for p in (Path(options.saver), Path(options.helpers) / "probe.exe",
-                           Path(options.helpers) / "preview_host.exe") if not p.exists()]
+    missing = [p for p in [Path(options.saver)] + [Path(options.helpers) / h for h in harness.HELPERS]
+               if not p.exists()]
     tools = ["wine", "wineserver", "wineboot", "Xvfb", "xdotool", "import"]
     if any(t.e2e_monitors for t in tests):
         tools.append("Xephyr")

@@ -13,7 +13,7 @@ import time
 import zipfile
 from pathlib import Path
 
-from harness import REPO, SAVER_CAPTION, Skip, TestFailure, check, e2e
+from harness import REPO, SAVER_CAPTION, TestFailure, check, e2e
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvix"
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
@@ -314,12 +314,8 @@ def test_release_script_builds_every_artefact_from_a_clean_clone(s):
         output = result.stdout.decode("utf-8", "replace")
         check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
         out = clone / "build" / "release"
-        artefacts = [f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip"]
-        try:
-            artefacts.append(debian_package().name)
-        except Skip:
-            pass  # no native program yet, so no Debian package either
-        artefacts.sort()
+        artefacts = sorted([f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip",
+                            debian_package().name])
         names = sorted(path.name for path in out.iterdir())
         check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
         sums = {}
@@ -334,19 +330,19 @@ def test_release_script_builds_every_artefact_from_a_clean_clone(s):
                   f"the released zip holds {sorted(archive.namelist())}")
 
 
-NATIVE_BUILD = REPO / "build" / "native"
+NATIVE_BUILD = REPO / "build" / "x11"
 HACK = Path("usr/libexec/xscreensaver/korvix")
 HACK_DESCRIPTION = Path("usr/share/xscreensaver/config/korvix.xml")
 
 
 def debian_package():
-    """The native build's .deb; a skip when that build has no program to package."""
-    if not (NATIVE_BUILD / "CPackConfig.cmake").exists():
-        raise Skip("the native build has no korvix program to package")
+    """The native X11 build's .deb."""
+    check((NATIVE_BUILD / "CPackConfig.cmake").exists(),
+          f"{NATIVE_BUILD} has no package configuration; configure it with `cmake --preset x11`")
     architecture = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
                                   check=True).stdout.decode().strip()
     path = NATIVE_BUILD / "packages" / f"korvix_{project_version()}_{architecture}.deb"
-    check(path.is_file(), f"{path} is missing; build it with `cmake --build --preset native --target package`")
+    check(path.is_file(), f"{path} is missing; build it with `cmake --build --preset x11 --target package`")
     return path
 
 
@@ -374,6 +370,11 @@ def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
                   "the XScreenSaver description does not describe the hack korvix")
             for name in ("copyright", "changelog.gz"):
                 check((root / "usr" / "share" / "doc" / "korvix" / name).is_file(), f"no /usr/share/doc/korvix/{name}")
+            answer = subprocess.run([str(root / HACK), "--version"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=30)
+            said = answer.stdout.decode(errors="replace").strip()
+            check(answer.returncode == 0 and said == f"korvix {project_version()}",
+                  f"the installed hack's --version said {said!r} (exit {answer.returncode})")
         with s.part("removed"):
             removed = dpkg_root(root, "-r", "korvix")
             check(removed.returncode == 0, f"dpkg -r failed: {removed.stdout.decode(errors='replace')}")

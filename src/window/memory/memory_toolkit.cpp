@@ -27,8 +27,11 @@ std::string SpriteFileName(const ControlDesign& design) {
 }  // namespace
 
 PixelImage ReadBmp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || LittleEndian(bytes, 28, 2) != 24 ||
       LittleEndian(bytes, 30, 4) != 0) {
     throw std::runtime_error("not a 24-bit uncompressed bitmap: " + path);
@@ -94,6 +97,11 @@ void MemoryToolkit::PostWindowDestroyed() {
   queue_.push_back([](RaceWindowEvents& e) { e.OnDestroyed(); });
 }
 
+void MemoryToolkit::PostWatchTimer() {
+  if (watch_interval_ms_ == 0) return;
+  queue_.push_back([](RaceWindowEvents& e) { e.OnWatchTimer(); });
+}
+
 void MemoryToolkit::PostCoverKey(std::size_t cover, int key_code) {
   PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyDown(key_code); });
   PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyPress(key_code); });
@@ -136,7 +144,14 @@ void MemoryToolkit::ScriptRandom(std::vector<float> values) {
 }
 
 void MemoryToolkit::AddTopLevelWindow(WindowHandle handle, std::string title, PixelRect rect) {
-  windows_[handle] = TopLevelWindow{std::move(title), rect};
+  WindowFacts facts;
+  facts.exists = true;
+  facts.visible = true;
+  windows_[handle] = TopLevelWindow{std::move(title), rect, facts};
+}
+
+void MemoryToolkit::SetWindowFacts(WindowHandle handle, WindowFacts facts) {
+  windows_.at(handle).facts = facts;
 }
 
 void MemoryToolkit::RemoveWindow(WindowHandle handle) { windows_.erase(handle); }
@@ -367,8 +382,29 @@ void MemoryToolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
   if (found != windows_.end()) rect = found->second.rect;
 }
 
-void MemoryToolkit::SetParent(WindowHandle child, WindowHandle parent) {
-  if (child == kRaceWindow && IsWindow(parent)) window_parent_ = parent;
+bool MemoryToolkit::SetParent(WindowHandle child, WindowHandle parent) {
+  if (refuse_set_parent_ || child != kRaceWindow || !IsWindow(parent)) return false;
+  window_parent_ = parent;
+  if (parented_hook_) parented_hook_();
+  return true;
+}
+
+WindowFacts MemoryToolkit::DescribeWindow(WindowHandle window) const {
+  if (window == kRaceWindow && events_ != nullptr) {
+    WindowFacts own;
+    own.exists = true;
+    own.own_process = true;
+    own.visible = window_visible_;
+    return own;
+  }
+  const auto found = windows_.find(window);
+  return found == windows_.end() ? WindowFacts{} : found->second.facts;
+}
+
+bool MemoryToolkit::ClaimFullScreenMark() {
+  if (mark_held_elsewhere_) return false;
+  mark_claimed_ = true;
+  return true;
 }
 
 void MemoryToolkit::BringWindowToTop(WindowHandle window) {
@@ -388,13 +424,15 @@ void MemoryToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32
   // A real platform would copy whatever lies past the image; the race never
   // asks for it, and a test should hear about it if it does.
   if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
-  for (std::int64_t row = 0; row < height; ++row) {
-    const std::int64_t to_y = y + row;
-    if (to_y < 0 || to_y >= to.height) continue;
-    for (std::int64_t column = 0; column < width; ++column) {
-      const std::int64_t to_x = x + column;
-      if (to_x < 0 || to_x >= to.width) continue;
-      to.pixels[static_cast<std::size_t>(to_y * to.width + to_x)] =
+  // Only the rows and columns that land on the destination are visited.
+  const std::int64_t first_row = std::max<std::int64_t>(0, -std::int64_t{y});
+  const std::int64_t end_row = std::min<std::int64_t>(height, std::int64_t{to.height} - y);
+  const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{x});
+  const std::int64_t end_column = std::min<std::int64_t>(width, std::int64_t{to.width} - x);
+  for (std::int64_t row = first_row; row < end_row; ++row) {
+    const std::int64_t to_row = (y + row) * to.width + x;
+    for (std::int64_t column = first_column; column < end_column; ++column) {
+      to.pixels[static_cast<std::size_t>(to_row + column)] =
           from.pixels[static_cast<std::size_t>(row * from.width + column)];
     }
   }

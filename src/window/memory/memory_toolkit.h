@@ -85,6 +85,8 @@ class MemoryToolkit final : public Toolkit {
   void PostClick();
   void PostListClick();
   void PostWindowDestroyed();
+  // One tick of the watch timer, if one was started.
+  void PostWatchTimer();
   // Input over cover window `cover` (an index into cover_windows()); lost
   // when no such cover window exists as it is dispatched.
   void PostCoverKey(std::size_t cover, int key_code);
@@ -105,8 +107,17 @@ class MemoryToolkit final : public Toolkit {
   // Values returned by NextRandom before the built-in generator takes over.
   void ScriptRandom(std::vector<float> values);
 
+  // A window of another process, shown, unless SetWindowFacts says otherwise.
   void AddTopLevelWindow(WindowHandle handle, std::string title, PixelRect rect = {});
+  void SetWindowFacts(WindowHandle handle, WindowFacts facts);
   void RemoveWindow(WindowHandle handle);
+  // Another instance holds the full-screen mark.
+  void HoldFullScreenMarkElsewhere() { mark_held_elsewhere_ = true; }
+  // The next SetParent calls are refused.
+  void RefuseSetParent() { refuse_set_parent_ = true; }
+  // Called once the race window has been made a child: what happens on the
+  // desktop while the preview starts up.
+  void SetParentedHook(std::function<void()> hook) { parented_hook_ = std::move(hook); }
   void SetCursorCounter(int counter) { cursor_counter_ = counter; }
   void SetDialogAction(DialogAction action) { dialog_action_ = action; }
 
@@ -123,6 +134,9 @@ class MemoryToolkit final : public Toolkit {
   WindowHandle window_parent() const { return window_parent_; }
   WindowHandle brought_to_top() const { return brought_to_top_; }
   int brought_to_top_calls() const { return brought_to_top_calls_; }
+  bool claimed_full_screen_mark() const { return mark_claimed_; }
+  // 0 until StartWatchTimer.
+  int watch_interval_ms() const { return watch_interval_ms_; }
   const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
   const MemoryControl& control(ControlId id) const { return controls_.at(id); }
   const std::vector<std::string>& rows(ControlId list) const { return controls_.at(list).rows; }
@@ -189,11 +203,16 @@ class MemoryToolkit final : public Toolkit {
   int ShowCursor(bool show) override;
   void SetTopmost(WindowHandle window) override { topmost_[window] = true; }
   void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
-  void SetParent(WindowHandle child, WindowHandle parent) override;
+  bool SetParent(WindowHandle child, WindowHandle parent) override;
   void BringWindowToTop(WindowHandle window) override;
   void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
               std::int32_t height, SurfaceHandle source) override;
   std::uint32_t TickCount() const override { return tick_; }
+
+  WindowFacts DescribeWindow(WindowHandle window) const override;
+  bool ClaimFullScreenMark() override;
+  bool FullScreenMarkHeld() const override { return mark_held_elsewhere_ || mark_claimed_; }
+  void StartWatchTimer(int interval_ms) override { watch_interval_ms_ = interval_ms; }
 
  private:
   static constexpr SurfaceHandle kWindowSurface = 1;
@@ -202,6 +221,7 @@ class MemoryToolkit final : public Toolkit {
   struct TopLevelWindow {
     std::string title;
     PixelRect rect;
+    WindowFacts facts;
   };
 
   void CreateControls(const WindowDesign& design);
@@ -239,6 +259,11 @@ class MemoryToolkit final : public Toolkit {
   std::map<WindowHandle, bool> topmost_;
   WindowHandle brought_to_top_ = 0;
   int brought_to_top_calls_ = 0;
+  bool mark_held_elsewhere_ = false;
+  bool mark_claimed_ = false;
+  bool refuse_set_parent_ = false;
+  std::function<void()> parented_hook_;
+  int watch_interval_ms_ = 0;
   int cursor_counter_ = 0;
   int show_cursor_calls_ = 0;
   std::vector<DialogRecord> dialogs_;

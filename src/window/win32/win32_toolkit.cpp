@@ -10,25 +10,39 @@ namespace korvix::win32 {
 Win32Toolkit::Win32Toolkit(HINSTANCE instance)
     : instance_(instance), screen_(ScreenMetrics::OfSystem()) {}
 
-Win32Toolkit::~Win32Toolkit() = default;
+Win32Toolkit::~Win32Toolkit() {
+  if (watch_timer_ != 0) KillTimer(nullptr, watch_timer_);
+  if (full_screen_mark_ != nullptr) CloseHandle(full_screen_mark_);
+}
 
 // The window and its controls are real system windows, so other processes
 // can find and read them. Returns when WM_QUIT arrives.
 void Win32Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
+  events_ = &events;
   form_ = std::make_unique<RaceForm>(instance_, screen_, events);
   covers_ = std::make_unique<CoverWindows>(instance_, events);
   if (!form_->Create(design)) return;
   events.OnLoad();
-  if (FormWindow() != nullptr) ::ShowWindow(FormWindow(), SW_SHOW);
+  if (FormWindow() != nullptr) ShowWindow();
   RunEventLoop();
 }
 
 void Win32Toolkit::RunEventLoop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (HandleWatchTimer(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+bool Win32Toolkit::HandleWatchTimer(const MSG& message) {
+  if (message.message != WM_TIMER || message.hwnd != nullptr || watch_timer_ == 0 ||
+      message.wParam != watch_timer_ || events_ == nullptr) {
+    return false;
+  }
+  events_->OnWatchTimer();
+  return true;
 }
 
 // ExitProcess: no handler runs after this, no window procedure returns.
@@ -42,6 +56,7 @@ void Win32Toolkit::ProcessEvents() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (HandleWatchTimer(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -69,16 +69,24 @@ class Win32Toolkit final : public Toolkit {
   int ShowCursor(bool show) override;
   void SetTopmost(WindowHandle window) override;
   void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
-  void SetParent(WindowHandle child, WindowHandle parent) override;
+  bool SetParent(WindowHandle child, WindowHandle parent) override;
   void BringWindowToTop(WindowHandle window) override;
   void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
               std::int32_t height, SurfaceHandle source) override;
   std::uint32_t TickCount() const override;
 
+  // Reliability (win32_toolkit_system.cpp)
+  WindowFacts DescribeWindow(WindowHandle window) const override;
+  bool ClaimFullScreenMark() override;
+  bool FullScreenMarkHeld() const override;
+  void StartWatchTimer(int interval_ms) override;
+
  private:
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;
   void RunEventLoop();
+  // True when `message` was the watch timer's tick, handed to the events.
+  bool HandleWatchTimer(const MSG& message);
 
   HINSTANCE instance_;
   ScreenMetrics screen_;
@@ -87,6 +95,11 @@ class Win32Toolkit final : public Toolkit {
   std::unique_ptr<RaceForm> form_;
   std::unique_ptr<CoverWindows> covers_;
   ModalDialog* open_dialog_ = nullptr;
+  RaceWindowEvents* events_ = nullptr;
+  // A thread timer: it ticks even when the program's window is gone.
+  UINT_PTR watch_timer_ = 0;
+  // The full-screen mark, held until the process ends.
+  HANDLE full_screen_mark_ = nullptr;
 };
 
 }  // namespace korvix::win32

@@ -28,8 +28,11 @@ TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(F
 
 void Win32Toolkit::SetWindowVisible(bool visible) { SetVisibleStyle(FormWindow(), visible); }
 
+// A preview inside its pane is shown without activation: the host, or a
+// full-screen saver beside it, keeps the keyboard.
 void Win32Toolkit::ShowWindow() {
-  ::ShowWindow(FormWindow(), SW_SHOW);
+  const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
+  ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
 }
 

@@ -1,0 +1,21 @@
+# Writes the sprite bitmaps as C++ byte arrays, so the program carries them
+# and reads nothing from disk when it runs. Called at build time with
+# -DASSETS_DIR=... -DOUTPUT=...
+set(cars car00 car01 car02 car03 car04 car05 car06 car07 car08 car09 car10)
+set(body "// Generated from the assets folder at build time; do not edit.\n#pragma once\n\n")
+string(APPEND body "#include <cstddef>\n\nnamespace korvix::x11::embedded {\n\n")
+string(APPEND body "struct Bytes {\n  const unsigned char* data;\n  std::size_t size;\n};\n\n")
+foreach(name IN LISTS cars ITEMS startlight)
+  file(READ "${ASSETS_DIR}/${name}.bmp" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n" bytes "${bytes}")
+  string(APPEND body "inline constexpr unsigned char k_${name}[] = {\n${bytes}};\n\n")
+endforeach()
+string(APPEND body "inline constexpr Bytes kStartLight{k_startlight, sizeof(k_startlight)};\n")
+string(APPEND body "inline constexpr Bytes kCars[] = {\n")
+foreach(name IN LISTS cars)
+  string(APPEND body "    {k_${name}, sizeof(k_${name})},\n")
+endforeach()
+string(APPEND body "};\n\n}  // namespace korvix::x11::embedded\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,165 @@
+"""End-to-end harness of the native program: korvix on a virtual X display,
+no Wine.  Builds on the .scr's harness (displays, screenshots, sessions,
+checks); a worker here owns one Xvfb and nothing else, and the windows are
+read through x11_probe instead of the Win32 probe.
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+
+import harness  # noqa: E402
+from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, REPO, SAVER_CAPTION,  # noqa: E402,F401
+                     SETTINGS_CAPTION, Display, Image, Process, Session, Skip, TestFailure, check, e2e, near,
+                     px, size_of)
+
+DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "window" / "x11" / "korvix"
+DEFAULT_HELPERS = REPO / "build" / "x11" / "tests" / "e2e" / "native"
+
+
+class NativeWorker:
+    """One lane of tests: one display at a time, the program run directly."""
+
+    def __init__(self, name, program, helpers, artifacts):
+        self.name = name
+        self.program = Path(program)
+        self.helpers = Path(helpers)
+        self.artifacts = Path(artifacts)
+        self.root = Path(tempfile.mkdtemp(prefix=f"korvix-native-{name}-"))
+        self.display = None
+
+    def env(self):
+        env = dict(os.environ)
+        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        env.pop("XSCREENSAVER_WINDOW", None)
+        if self.display:
+            env["DISPLAY"] = self.display.name
+        return env
+
+    def run(self, args, timeout=60, **kwargs):
+        return subprocess.run(args, env=self.env(), timeout=timeout, stdin=subprocess.DEVNULL, **kwargs)
+
+    def setup(self):
+        self.use_screen(1024, 768)
+
+    def use_screen(self, width, height):
+        if self.display and (self.display.width, self.display.height) == (width, height):
+            return
+        if self.display:
+            self.display.stop()
+        self.display = Display(width, height, self.root)
+
+    def wineserver_kill(self):
+        """No Wine here; the session's cleanup calls this all the same."""
+
+    def teardown(self):
+        if self.display:
+            self.display.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class NativeSession(Session):
+    def start_native(self, args, label, env=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+        """Starts a process; its stderr is kept for the checks of messages."""
+        run_env = self.worker.env()
+        run_env.update(env or {})
+        log = open(self.worker.root / f"stderr-{len(self.processes)}.log", "w+b")
+        popen = subprocess.Popen(args, env=run_env, stdin=stdin, stdout=stdout, stderr=log,
+                                 start_new_session=True)
+        process = Process(popen, label)
+        process.stderr_log = log
+        self.processes.append(process)
+        return process
+
+    def saver(self, *args, env=None):
+        """Starts the native korvix with these argument words."""
+        return self.start_native([str(self.worker.program), *args], "korvix " + " ".join(args), env=env)
+
+    @staticmethod
+    def stderr_of(process):
+        process.stderr_log.flush()
+        process.stderr_log.seek(0)
+        return process.stderr_log.read().decode("utf-8", "replace")
+
+    def host(self, x, y, width, height):
+        """x11_host's window at x, y of width x height; returns the process
+        with its window id in `window`."""
+        process = self.start_native([str(self.worker.helpers / "x11_host"), str(x), str(y), str(width),
+                                     str(height)], "x11_host", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        line = process.popen.stdout.readline().decode()
+        check(line.startswith("{"), f"the test host did not open its window ({line!r})")
+        process.window = json.loads(line)["id"]
+        return process
+
+    def destroy_host(self, host):
+        host.popen.stdin.write(b"destroy\n")
+        host.popen.stdin.flush()
+        line = host.popen.stdout.readline().decode()
+        check("destroyed" in line, f"the test host did not destroy its window ({line!r})")
+
+    def probe_native(self, *args):
+        result = self.worker.run([str(self.worker.helpers / "x11_probe"), *args], timeout=30,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        text = result.stdout.decode("utf-8", "replace").strip()
+        check(text.startswith("{"), f"x11_probe {' '.join(args)} gave no answer")
+        return json.loads(text)
+
+    def root(self):
+        return self.probe_native()["root"]
+
+    def top_windows(self, name=None, mapped=True):
+        return [w for w in self.root()["children"]
+                if (name is None or w["name"] == name) and (not mapped or w["viewable"])]
+
+    def find(self, window_id):
+        """The window with this id anywhere in the tree, or None."""
+        pending = [self.root()]
+        while pending:
+            window = pending.pop()
+            if window["id"] == window_id:
+                return window
+            pending.extend(window["children"])
+        return None
+
+    def wait_top_window(self, name, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.top_windows(name)
+            if found:
+                return found[0]
+            time.sleep(0.05)
+        return None
+
+    def require_top_window(self, name, timeout=10):
+        window = self.wait_top_window(name, timeout)
+        check(window is not None, f"no mapped top-level window named {name!r} within {timeout} s")
+        return window
+
+    def cursor_pixels(self):
+        return self.probe_native("cursor")["cursor_pixels"]
+
+    def keyboard_taken(self):
+        return self.probe_native("grab")["keyboard_taken"]
+
+
+def children_by_class(window, cls):
+    return [c for c in window.get("children", []) if c["class"] == cls]
+
+
+def displays_of(window):
+    """(clock, banner, tower rows) of a race window record."""
+    labels = sorted(children_by_class(window, "KorvixLabel"), key=lambda c: c["pos"][1])
+    lists = children_by_class(window, "KorvixList")
+    check(len(labels) == 2 and len(lists) == 1,
+          f"the race window holds {[c['class'] for c in window['children']]}, expected 2 labels and a list")
+    return labels[0]["name"], labels[1]["name"], lists[0]["rows"] or []

@@ -1,0 +1,130 @@
+"""A real host: Debian's XScreenSaver daemon on the virtual display, with a
+configuration whose only program is korvix -root. Activated, it runs the
+race in its own window; deactivated, it ends the program and nothing is
+left running."""
+
+import os
+import shutil
+import subprocess
+import time
+from pathlib import Path
+
+from harness_native import SAVER_CAPTION, check, displays_of, e2e
+
+FIRST_LIGHT = (819 + 20, 50 + 20)  # the first start light's centre at 1024 px wide
+TOWER_AREA = (20, 60, 240, 345)
+
+
+def daemon_home(s):
+    """A home folder with the configuration and a copy of the program: the
+    daemon's user must be able to read both."""
+    home = s.worker.root / "xscreensaver-home"
+    home.mkdir(exist_ok=True)
+    program = home / "korvix"
+    shutil.copy2(s.worker.program, program)
+    (home / ".xscreensaver").write_text(
+        "timeout:\t0:30:00\nlock:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n"
+        "dpmsEnabled:\tFalse\nmode:\t\tone\nselected:\t0\n"
+        f"programs:\t\"Korvix\"  {program} -root \\n\n")
+    return home, program
+
+
+def as_daemon_user(s, home):
+    """XScreenSaver runs no hack as root; as root the daemon runs as nobody."""
+    if os.geteuid() != 0:
+        return []
+    subprocess.run(["chown", "-R", "nobody:nogroup", str(home)], check=True)
+    os.chmod(home.parent, 0o711)  # a private temporary folder: nobody may pass through
+    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def command(s, prefix, home, *args):
+    env = s.worker.env()
+    env["HOME"] = str(home)
+    return subprocess.run([*prefix, "env", f"HOME={home}", "xscreensaver-command", *args], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20)
+
+
+def running(program):
+    """Processes running `program`, by their command lines."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command_line = (entry / "cmdline").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if command_line and command_line[0] == str(program).encode():
+            found.append(int(entry.name))
+    return found
+
+
+def red(image, x, y):
+    r, g, b = image.pixel(x, y)
+    return r >= 120 and r >= g + 50 and r >= b + 50
+
+
+@e2e(cost=20, group="xscreensaver")
+def test_native_under_xscreensaver_daemon(s):
+    check(shutil.which("xscreensaver") and shutil.which("xscreensaver-command"),
+          "xscreensaver is not installed (scripts/setup-deps installs it)")
+    home, program = daemon_home(s)
+    prefix = as_daemon_user(s, home)
+    daemon = s.start_native([*prefix, "env", f"HOME={home}", "xscreensaver", "-no-splash", "-verbose"],
+                            "xscreensaver")
+    try:
+        deadline = time.monotonic() + 15
+        while command(s, prefix, home, "-time").returncode != 0:
+            check(daemon.running(), f"the daemon ended: {s.stderr_of(daemon)[-600:]}")
+            check(time.monotonic() < deadline, "the daemon did not answer within 15 s")
+            time.sleep(0.2)
+        check(not running(program), "korvix runs before the saver is activated")
+
+        activated = command(s, prefix, home, "-activate")
+        check(activated.returncode == 0, f"-activate failed: {activated.stdout.decode()}")
+        deadline = time.monotonic() + 10
+        while not running(program) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        started = time.monotonic()
+        check(running(program), f"the daemon did not start korvix: {s.stderr_of(daemon)[-800:]}")
+
+        # The race window lives inside the daemon's window, not at the top.
+        check(not s.top_windows(SAVER_CAPTION, mapped=False), "korvix opened a top-level window of its own")
+        race = None
+        while race is None and time.monotonic() < started + 5:
+            pending = list(s.root()["children"])
+            while pending and race is None:
+                window = pending.pop()
+                if window["name"] == SAVER_CAPTION and window["viewable"]:
+                    race = window
+                pending.extend(window["children"])
+            time.sleep(0.1)
+        check(race is not None, "no race window inside the daemon's window")
+        check(race["pos"] == [0, 0, *s.screen], f"the race window is at {race['pos']}")
+        clock, banner, rows = displays_of(race)
+        check(banner == "Starting Grid" and len(rows) == 22, f"banner {banner!r}, {len(rows)} rows")
+
+        lit_light = False
+        shot = None
+        while time.monotonic() < started + 6 and not lit_light:
+            shot = s.screenshot("under_daemon")
+            lit_light = red(shot, *FIRST_LIGHT)
+            time.sleep(0.3)
+        check(lit_light, "no start light came on under the daemon")
+        tower = shot.lit_count(*TOWER_AREA)
+        check(tower >= 1500, f"the timing tower shows only {tower} lit pixels")
+        pole = shot.lit_count(819, 401, 864, 486)
+        check(pole >= 300, f"the pole car shows only {pole} lit pixels")
+
+        deactivated = command(s, prefix, home, "-deactivate")
+        check(deactivated.returncode == 0, f"-deactivate failed: {deactivated.stdout.decode()}")
+        deadline = time.monotonic() + 5
+        while running(program) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(not running(program), "korvix is still running after -deactivate")
+        check(daemon.running(), "the daemon itself ended")
+    finally:
+        command(s, prefix, home, "-exit")
+        daemon.wait_end(5)
+    check(not running(program), "a korvix process is left after the daemon exited")
