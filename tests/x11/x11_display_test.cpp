@@ -239,6 +239,7 @@ class InRaceWindow final : public RaceWindowEvents {
   void OnClick() override {}
   void OnListClick() override {}
   void OnDestroyed() override { destroyed = true; }
+  void OnWatchTimer() override {}
   void OnCoverMouseMove(std::int32_t, std::int32_t) override {}
   void OnDisplayChange() override {}
   bool destroyed = false;
@@ -318,6 +319,63 @@ TEST_F(OnServer, HostWindowGoneBeforeTheStartEndsTheProgram) {
         toolkit.RunStartupWindow(OnePictureWindow(), events);
       },
       ::testing::ExitedWithCode(1), "window 0x[0-9a-f]+ to draw into is gone");
+}
+
+}  // namespace
+}  // namespace korvix::x11
+
+namespace korvix::x11 {
+namespace {
+
+// ---- The full-screen mark and the pane facts -------------------------------------
+
+LaunchOptions OwnWindow() { return ParseLaunchOptions({"/s"}, nullptr); }
+
+TEST_F(OnServer, OneFullScreenMarkPerScreenUntilItsHolderGoes) {
+  auto other = DisplayConnection::Open();
+  ASSERT_NE(other, nullptr);
+  {
+    X11Toolkit first(*connection_, OwnWindow());
+    X11Toolkit second(*other, OwnWindow());
+    EXPECT_FALSE(second.FullScreenMarkHeld());
+    EXPECT_TRUE(first.ClaimFullScreenMark());
+    EXPECT_TRUE(second.FullScreenMarkHeld());
+    EXPECT_FALSE(second.ClaimFullScreenMark());
+  }
+  // The first holder's owner window is gone: the mark is free again.
+  X11Toolkit third(*other, OwnWindow());
+  EXPECT_FALSE(third.FullScreenMarkHeld());
+  EXPECT_TRUE(third.ClaimFullScreenMark());
+}
+
+TEST_F(OnServer, HostedInstancesKeepNoMark) {
+  const Window host = NewWindow();
+  XMapWindow(display(), host);
+  XSync(display(), False);
+  X11Toolkit hosted(*connection_,
+                    ParseLaunchOptions({"-window-id", std::to_string(host)}, nullptr));
+  EXPECT_TRUE(hosted.ClaimFullScreenMark());
+  EXPECT_FALSE(hosted.FullScreenMarkHeld());
+}
+
+TEST_F(OnServer, DescribesAPaneCandidate) {
+  X11Toolkit toolkit(*connection_, OwnWindow());
+  const Window shown = NewWindow();
+  XMapWindow(display(), shown);
+  const Window hidden = NewWindow();
+  const Window input_only = XCreateWindow(display(), connection_->root(), 0, 0, 8, 8, 0,
+                                          CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+  XMapWindow(display(), input_only);
+  XSync(display(), False);
+  const WindowFacts facts = toolkit.DescribeWindow(static_cast<WindowHandle>(shown));
+  EXPECT_TRUE(facts.exists && facts.visible);
+  EXPECT_FALSE(facts.desktop || facts.message_only || facts.own_process);
+  EXPECT_FALSE(toolkit.DescribeWindow(static_cast<WindowHandle>(hidden)).visible);
+  EXPECT_TRUE(toolkit.DescribeWindow(static_cast<WindowHandle>(input_only)).message_only);
+  EXPECT_TRUE(toolkit.DescribeWindow(static_cast<WindowHandle>(connection_->root())).desktop);
+  XDestroyWindow(display(), hidden);
+  XSync(display(), False);
+  EXPECT_FALSE(toolkit.DescribeWindow(static_cast<WindowHandle>(hidden)).exists);
 }
 
 }  // namespace

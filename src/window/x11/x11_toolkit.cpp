@@ -46,8 +46,11 @@ X11Toolkit::X11Toolkit(DisplayConnection& connection, LaunchOptions options)
 X11Toolkit::~X11Toolkit() {
   Display* display = connection_.display();
   screen_.reset();
+  if (mark_owner_ != None) XDestroyWindow(display, mark_owner_);
   if (blit_gc_ != nullptr) XFreeGC(display, blit_gc_);
   if (blank_cursor_ != None) XFreeCursor(display, blank_cursor_);
+  // The connection may outlive us: let go of the mark now.
+  XFlush(display);
 }
 
 void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
@@ -81,6 +84,7 @@ void X11Toolkit::RunEventLoop() {
   for (;;) {
     ProcessEvents();
     if (screen_ == nullptr || screen_->window() == None) return;
+    WatchIfDue();
     WaitForInput();
   }
 }
@@ -88,7 +92,28 @@ void X11Toolkit::RunEventLoop() {
 void X11Toolkit::WaitForInput() {
   if (XPending(connection_.display()) > 0) return;
   pollfd watched[2] = {{connection_.fd(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-  poll(watched, 2, -1);
+  poll(watched, 2, MillisecondsToWatch());
+}
+
+// -1, for ever, while no watch runs.
+int X11Toolkit::MillisecondsToWatch() const {
+  if (watch_interval_ms_ <= 0) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      next_watch_ - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void X11Toolkit::WatchIfDue() {
+  if (watch_interval_ms_ <= 0 || events_ == nullptr) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_watch_) return;
+  next_watch_ = now + std::chrono::milliseconds(watch_interval_ms_);
+  events_->OnWatchTimer();
+}
+
+void X11Toolkit::StartWatchTimer(int interval_ms) {
+  watch_interval_ms_ = interval_ms;
+  next_watch_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
 }
 
 // The connection goes first, so the server takes our windows away and

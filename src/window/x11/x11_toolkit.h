@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -69,11 +70,15 @@ class X11Toolkit final : public Toolkit {
   int ShowCursor(bool show) override;
   void SetTopmost(WindowHandle window) override;
   void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
-  void SetParent(WindowHandle child, WindowHandle parent) override;
+  bool SetParent(WindowHandle child, WindowHandle parent) override;
   void BringWindowToTop(WindowHandle window) override;
   void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
               std::int32_t height, SurfaceHandle source) override;
   std::uint32_t TickCount() const override;
+  WindowFacts DescribeWindow(WindowHandle window) const override;
+  bool ClaimFullScreenMark() override;
+  bool FullScreenMarkHeld() const override;
+  void StartWatchTimer(int interval_ms) override;
 
   // The window the race draws into: ours, or the host's child we made.
   const RaceScreen* race_screen() const { return screen_.get(); }
@@ -81,6 +86,10 @@ class X11Toolkit final : public Toolkit {
  private:
   void RunEventLoop();
   void WaitForInput();
+  int MillisecondsToWatch() const;
+  void WatchIfDue();
+  bool IsOurs(Window window) const;
+  Atom FullScreenMarkAtom() const;
   void Dispatch(const XEvent& event);
   void OnRaceWindowMapped();
   void OnWindowGone(Window window);
@@ -110,6 +119,11 @@ class X11Toolkit final : public Toolkit {
   int exit_status_ = 0;
   std::mt19937 random_;
   std::string caption_;
+  // The selection a full-screen instance owns while it runs, through this
+  // window of ours.
+  Window mark_owner_ = None;
+  int watch_interval_ms_ = 0;
+  std::chrono::steady_clock::time_point next_watch_;
 };
 
 }  // namespace korvix::x11

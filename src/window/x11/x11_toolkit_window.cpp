@@ -168,11 +168,20 @@ void X11Toolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
   rect = {x, y, x + attributes.width + border, y + attributes.height + border};
 }
 
-// The preview lives in the pane and learns of the pane's end.
-void X11Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
-  if (child == 0 || parent == 0) return;
+// The preview lives in the pane and learns of the pane's end. The server
+// answers a reparenting later: the tree read after a sync tells.
+bool X11Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
+  if (child == 0 || parent == 0) return false;
   Display* display = connection_.display();
   XReparentWindow(display, ToWindow(child), ToWindow(parent), 0, 0);
+  XSync(display, False);
+  Window root = None;
+  Window now_parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  const bool asked = XQueryTree(display, ToWindow(child), &root, &now_parent, &children, &count);
+  if (children != nullptr) XFree(children);
+  if (!asked || now_parent != ToWindow(parent)) return false;
   if (screen_ != nullptr && ToWindow(child) == screen_->window()) {
     pane_ = ToWindow(parent);
     XSelectInput(display, pane_, StructureNotifyMask);
@@ -181,6 +190,73 @@ void X11Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
     place.x = place.y = 0;
     screen_->MoveResize(place);
   }
+  return true;
+}
+
+// X has no message-only windows; an input-only one is as unfit a pane,
+// since it cannot hold a window that draws.
+WindowFacts X11Toolkit::DescribeWindow(WindowHandle handle) const {
+  WindowFacts facts;
+  Display* display = connection_.display();
+  XWindowAttributes attributes{};
+  if (handle == 0 || XGetWindowAttributes(display, ToWindow(handle), &attributes) == 0) {
+    return facts;
+  }
+  facts.exists = true;
+  facts.desktop = ToWindow(handle) == connection_.root();
+  facts.message_only = attributes.c_class == InputOnly;
+  facts.own_process = IsOurs(ToWindow(handle));
+  facts.visible = attributes.map_state == IsViewable;
+  return facts;
+}
+
+// X windows carry no owning process: ours are the race window, what lies
+// inside it, and the mark's owner.
+bool X11Toolkit::IsOurs(Window window) const {
+  if (window == mark_owner_ && window != None) return true;
+  const Window race = screen_ != nullptr ? screen_->window() : None;
+  Display* display = connection_.display();
+  while (window != None && window != connection_.root()) {
+    if (window == race) return true;
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return false;
+    if (children != nullptr) XFree(children);
+    window = parent;
+  }
+  return false;
+}
+
+// One mark per X screen. Hosted, the host decides what runs where (the
+// saver daemon may run one instance per monitor), so no mark is kept.
+Atom X11Toolkit::FullScreenMarkAtom() const {
+  const std::string name = "_KORVIX_FULL_SCREEN_S" + std::to_string(connection_.screen());
+  return XInternAtom(connection_.display(), name.c_str(), False);
+}
+
+// The server is held while the owner is read and set, so two starts racing
+// each other cannot both take the mark.
+bool X11Toolkit::ClaimFullScreenMark() {
+  if (options_.hosted()) return true;
+  Display* display = connection_.display();
+  const Atom mark = FullScreenMarkAtom();
+  if (mark_owner_ == None) {
+    mark_owner_ = XCreateWindow(display, connection_.root(), -1, -1, 1, 1, 0, CopyFromParent,
+                                InputOnly, CopyFromParent, 0, nullptr);
+  }
+  XGrabServer(display);
+  const bool free = XGetSelectionOwner(display, mark) == None;
+  if (free) XSetSelectionOwner(display, mark, mark_owner_, CurrentTime);
+  XUngrabServer(display);
+  XSync(display, False);
+  return free && XGetSelectionOwner(display, mark) == mark_owner_;
+}
+
+bool X11Toolkit::FullScreenMarkHeld() const {
+  if (options_.hosted()) return false;
+  return XGetSelectionOwner(connection_.display(), FullScreenMarkAtom()) != None;
 }
 
 void X11Toolkit::BringWindowToTop(WindowHandle window) {
