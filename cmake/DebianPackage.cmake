@@ -10,7 +10,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvix Works <releases@korvix.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # The long description, under the summary, in lines of under 80 columns.
@@ -37,5 +37,5 @@ file(READ "${PROJECT_SOURCE_DIR}/LICENSE" KORVIX_LICENSE_TEXT)
 configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in" "${KORVIX_DEBIAN_DIR}/copyright" @ONLY)
 
 install(FILES "${KORVIX_DEBIAN_DIR}/copyright" "${KORVIX_DEBIAN_DIR}/changelog.gz"
-              "${PROJECT_SOURCE_DIR}/packaging/README"
+              "${PROJECT_SOURCE_DIR}/packaging/debian/README"
         DESTINATION share/doc/korvix)
