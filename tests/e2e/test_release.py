@@ -299,7 +299,7 @@ def test_installer_script_refuses_values_that_could_steer_it(s):
                     check(f"-- {name}={value}\n" in output, f"{name} is not {value!r}: {output.strip()}")
 
 
-@e2e(cost=45)
+@e2e(cost=180)
 def test_release_script_builds_every_artefact_from_a_clean_clone(s):
     """A clone has only what is committed: nothing built, nothing left over."""
     version = project_version()
