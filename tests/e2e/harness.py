@@ -24,6 +24,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 DEFAULT_SAVER = REPO / "build" / "mingw" / "src" / "window" / "win32" / "korvix.scr"
 DEFAULT_HELPERS = REPO / "build" / "mingw" / "tests" / "e2e"
+DEFAULT_PACKAGES = REPO / "build" / "mingw" / "packages"
 
 SAVER_CAPTION = "Korvixｽｸﾘｰﾝｾｰﾊﾞ"
 PREVIEW_CAPTION = "Korvixﾌﾟﾚﾋﾞｭｰ"
@@ -80,16 +81,18 @@ def px(twips):
 TESTS = []
 
 
-def e2e(screen=(1024, 768), group=None, cost=10, monitors=()):
+def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False):
     """Marks a test function; `screen` is the virtual display it needs, or
     `monitors` the (width, height) of each monitor of a desk of several;
-    `cost` a rough run time in seconds used to balance the workers."""
+    `cost` a rough run time in seconds used to balance the workers, and
+    `fresh_prefix` asks for a Wine prefix no other test has used."""
 
     def mark(function):
         function.e2e_screen = tuple(screen)
         function.e2e_monitors = tuple(tuple(m) for m in monitors)
         function.e2e_group = group or function.__module__
         function.e2e_cost = cost
+        function.e2e_fresh_prefix = fresh_prefix
         TESTS.append(function)
         return function
 
@@ -259,11 +262,13 @@ class Display:
 class Worker:
     """One lane of tests: a fresh Wine prefix and one display at a time."""
 
-    def __init__(self, name, saver, helpers, artifacts):
+    def __init__(self, name, saver, helpers, artifacts, packages=DEFAULT_PACKAGES):
         self.name = name
         self.saver = Path(saver)
         self.helpers = Path(helpers)
         self.artifacts = Path(artifacts)
+        self.packages = Path(packages)
+        self.prefix_used = False
         self.root = Path(tempfile.mkdtemp(prefix=f"korvix-e2e-{name}-"))
         self.prefix = self.root / "prefix"
         self.display = None
@@ -289,6 +294,17 @@ class Worker:
 
     def setup(self):
         self.use_screen(1024, 768)
+        self.prepare_prefix()
+
+    def renew_prefix(self):
+        """Replaces the prefix with a new one, for a test that needs one no
+        other test has touched."""
+        self.wineserver_kill()
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        self.prepare_prefix()
+
+    def prepare_prefix(self):
+        self.prefix_used = False
         self.run(["wineboot", "--init"], timeout=180, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineserver", "-w"], timeout=180)
         reg = self.root / "fonts.reg"
@@ -580,6 +596,13 @@ class Session:
 
     def cursor(self):
         return self.probe("cursor")
+
+    def registry(self, key, value):
+        """One value of the 64-bit registry view: {"key", "exists", "value"}."""
+        return self.probe("registry", "--key", key, "--value", value)
+
+    def version_info(self, windows_path):
+        return self.probe("version", "--file", windows_path)
 
     # -- X input and pictures
 

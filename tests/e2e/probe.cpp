@@ -16,6 +16,12 @@
 //       Sends BM_CLICK to the first descendant button whose text is TEXT.
 //   probe cursor
 //       The cursor position and whether the cursor is showing.
+//   probe version --file PATH
+//       The file's VERSIONINFO: its fixed file and product versions and the
+//       strings of its first translation.
+//   probe registry --key ROOT\PATH --value NAME
+//       One value of the 64-bit registry view (ROOT is HKLM or HKCU):
+//       whether the key and the value exist, and its text or number.
 //   probe hold-mark --seconds S
 //       Holds the named mutex a full-screen saver marks itself with for S
 //       seconds, as a full-screen start that has not set its caption yet.
@@ -169,6 +175,14 @@ std::string ListRowsJson(HWND window) {
   return out;
 }
 
+// BM_GETCHECK: 0 unchecked (and every push button), 1 checked, 2 indeterminate.
+std::string CheckStateJson(HWND button) {
+  DWORD_PTR state = 0;
+  if (!SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &state))
+    return "null";
+  return std::to_string(state);
+}
+
 std::string ChildJson(HWND child, HWND parent);
 
 std::string ChildrenJson(HWND window) {
@@ -213,6 +227,7 @@ std::string CommonJson(HWND window) {
   out += ",\"tid\":" + std::to_string(tid);
   out += ",\"font\":" + FontJson(window);
   if (IsListBox(cls)) out += ",\"rows\":" + ListRowsJson(window);
+  if (_wcsicmp(cls.c_str(), L"Button") == 0) out += ",\"checked\":" + CheckStateJson(window);
   return out;
 }
 
@@ -237,6 +252,9 @@ std::string WindowJson(HWND window, bool with_children) {
 
 struct Options {
   std::wstring command;
+  std::wstring file;
+  std::wstring key;
+  std::wstring value_name;
   std::wstring title;
   bool has_title = false;
   HWND hwnd = nullptr;
@@ -299,6 +317,80 @@ HWND FindButton(HWND window, const std::wstring& text) {
   return nullptr;
 }
 
+std::string VersionNumbersJson(DWORD high, DWORD low) {
+  return "[" + std::to_string(HIWORD(high)) + "," + std::to_string(LOWORD(high)) + "," +
+         std::to_string(HIWORD(low)) + "," + std::to_string(LOWORD(low)) + "]";
+}
+
+// The answer of "probe version": {"ok":false} when the file has no readable
+// VERSIONINFO.
+std::string VersionJson(const std::wstring& file) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  if (size == 0) return "{\"ok\":false}";
+  std::vector<unsigned char> data(size);
+  if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return "{\"ok\":false}";
+  void* block = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\", &block, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+    return "{\"ok\":false}";
+  }
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(block);
+  std::string out = "{\"ok\":true,\"file_version\":" +
+                    VersionNumbersJson(fixed->dwFileVersionMS, fixed->dwFileVersionLS) +
+                    ",\"product_version\":" +
+                    VersionNumbersJson(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+  std::string strings = "{";
+  if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &block, &length) && length >= 4) {
+    const auto* translation = static_cast<const WORD*>(block);
+    wchar_t prefix[64] = {};
+    swprintf(prefix, 64, L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+    for (const wchar_t* name :
+         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+          L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
+      if (!VerQueryValueW(data.data(), (std::wstring(prefix) + name).c_str(), &block, &length)) {
+        continue;
+      }
+      if (strings.size() > 1) strings += ",";
+      strings += JsonString(name) + ":" + JsonString(static_cast<const wchar_t*>(block));
+    }
+  }
+  return out + ",\"strings\":" + strings + "}}";
+}
+
+// The answer of "probe registry".
+std::string RegistryJson(const std::wstring& key, const std::wstring& name) {
+  const size_t slash = key.find(L'\\');
+  const std::wstring root = key.substr(0, slash);
+  const std::wstring path = slash == std::wstring::npos ? L"" : key.substr(slash + 1);
+  HKEY root_key = root == L"HKLM"   ? HKEY_LOCAL_MACHINE
+                  : root == L"HKCU" ? HKEY_CURRENT_USER
+                                    : nullptr;
+  if (!root_key) return "{\"error\":\"unknown root\"}";
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root_key, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &opened) !=
+      ERROR_SUCCESS) {
+    return "{\"key\":false,\"exists\":false}";
+  }
+  DWORD type = 0;
+  DWORD size = 0;
+  std::string out = "{\"key\":true,\"exists\":false}";
+  if (RegQueryValueExW(opened, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    std::vector<unsigned char> data(size + sizeof(wchar_t), 0);
+    RegQueryValueExW(opened, name.c_str(), nullptr, &type, data.data(), &size);
+    std::string value = "null";
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      value = JsonString(reinterpret_cast<const wchar_t*>(data.data()));
+    } else if (type == REG_DWORD && size >= sizeof(DWORD)) {
+      value = std::to_string(*reinterpret_cast<const DWORD*>(data.data()));
+    }
+    out = "{\"key\":true,\"exists\":true,\"type\":" + std::to_string(type) + ",\"value\":" + value +
+          "}";
+  }
+  RegCloseKey(opened);
+  return out;
+}
+
 std::string MonitorsJson() {
   std::vector<std::string> monitors;
   EnumDisplayMonitors(
@@ -326,8 +418,8 @@ std::string MonitorsJson() {
 int Usage() {
   Emit(
       "{\"error\":\"usage: probe "
-      "list|tree|find|close|click|cursor|monitors|displaychange|resources|hold-mark "
-      "[options]\"}");
+      "list|tree|find|close|click|cursor|version|registry|monitors|displaychange|resources|"
+      "hold-mark [options]\"}");
   return 2;
 }
 
@@ -462,6 +554,12 @@ int wmain(int argc, wchar_t** argv) {
       options.seconds = static_cast<DWORD>(_wtoi(value().c_str()));
     } else if (arg == L"--button") {
       options.button = value();
+    } else if (arg == L"--file") {
+      options.file = value();
+    } else if (arg == L"--key") {
+      options.key = value();
+    } else if (arg == L"--value") {
+      options.value_name = value();
     } else {
       return Usage();
     }
@@ -527,6 +625,14 @@ int wmain(int argc, wchar_t** argv) {
     Emit("{\"ok\":" + Bool(ok) + ",\"showing\":" + Bool(info.flags & CURSOR_SHOWING) +
          ",\"pos\":[" + std::to_string(info.ptScreenPos.x) + "," +
          std::to_string(info.ptScreenPos.y) + "]}");
+    return 0;
+  }
+  if (options.command == L"version") {
+    Emit(VersionJson(options.file));
+    return 0;
+  }
+  if (options.command == L"registry") {
+    Emit(RegistryJson(options.key, options.value_name));
     return 0;
   }
   if (options.command == L"monitors") {

@@ -42,7 +42,7 @@ def load_tests(pattern):
 
 
 def run_lane(index, tests, options, results):
-    worker = harness.Worker(f"w{index}", options.saver, options.helpers, options.artifacts)
+    worker = harness.Worker(f"w{index}", options.saver, options.helpers, options.artifacts, options.packages)
     try:
         worker.setup()
     except Exception as error:  # a lane that cannot start fails all its tests
@@ -59,6 +59,9 @@ def run_lane(index, tests, options, results):
             started = time.monotonic()
             status, reason = "PASS", ""
             try:
+                if test.e2e_fresh_prefix and worker.prefix_used:
+                    worker.renew_prefix()
+                worker.prefix_used = True
                 test(session)
             except harness.Skip as skip:
                 status, reason = "SKIP", str(skip)
@@ -101,6 +104,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--saver", default=str(harness.DEFAULT_SAVER), help="korvix.scr to test")
     parser.add_argument("--helpers", default=str(harness.DEFAULT_HELPERS), help="folder of probe.exe etc.")
+    parser.add_argument("--packages", default=str(harness.DEFAULT_PACKAGES),
+                        help="folder of the release packages (cpack's output)")
     parser.add_argument("--artifacts", default=str(harness.REPO / "build" / "e2e-artifacts"),
                         help="where screenshots of failed tests go")
     parser.add_argument("-k", dest="pattern", default="", help="run tests whose name contains one of these (a,b)")

@@ -27,7 +27,8 @@ std::optional<LaunchOptions> WindowsSwitch(const std::vector<std::string>& argum
   const std::string_view argument = arguments[at];
   LaunchOptions options;
   if (IsSwitch(argument, 's') || IsSwitch(argument, 'c') || IsSwitch(argument, 'a')) {
-    options.saver_arguments = argument.substr(0, 2);
+    // Two characters, not a substring: GCC 12 reads past a short one.
+    options.saver_arguments = {argument[0], argument[1]};
     return options;
   }
   if (!IsSwitch(argument, 'p')) return std::nullopt;

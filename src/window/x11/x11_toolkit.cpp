@@ -49,8 +49,9 @@ X11Toolkit::~X11Toolkit() {
   if (mark_owner_ != None) XDestroyWindow(display, mark_owner_);
   if (blit_gc_ != nullptr) XFreeGC(display, blit_gc_);
   if (blank_cursor_ != None) XFreeCursor(display, blank_cursor_);
-  // The connection may outlive us: let go of the mark now.
-  XFlush(display);
+  // The connection may outlive us: let go of the mark now, and wait until the
+  // server has, so that a client asking next finds it free.
+  XSync(display, False);
 }
 
 void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {

@@ -74,7 +74,8 @@ std::string RowsJson(Display* display, Window window) {
   std::string out = "[";
   std::size_t start = 0;
   for (std::size_t end = rows.find('\n'); end != std::string::npos; end = rows.find('\n', start)) {
-    out += (out.size() > 1 ? "," : "") + JsonString(rows.substr(start, end - start));
+    if (out.size() > 1) out += ',';
+    out += JsonString(rows.substr(start, end - start));
     start = end + 1;
   }
   return out + "]";

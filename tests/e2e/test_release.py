@@ -1,0 +1,410 @@
+"""The release packages as a user gets them: the installer run silently under
+Wine and removed again, the zip's contents, the version the files carry, the
+installer script's refusal of values that could steer it, and the release
+script run in a clean clone."""
+
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import zipfile
+from pathlib import Path
+
+from harness import REPO, SAVER_CAPTION, TestFailure, check, e2e
+
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvix"
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+INSTALLED_SAVER = r"C:\windows\system32\korvix.scr"
+UNINSTALLER = r"C:\Program Files\Korvix\Uninstall.exe"
+SETTLE = 1.0  # as in the dismissal tests: let a synthetic pointer move pass
+
+
+def project_version():
+    text = (REPO / "CMakeLists.txt").read_text(encoding="utf-8")
+    found = re.search(r"project\(\s*korvix\s+VERSION\s+([0-9]+\.[0-9]+\.[0-9]+)", text)
+    check(found is not None, "no project(korvix VERSION x.y.z) in CMakeLists.txt")
+    return found.group(1)
+
+
+def package(s, name):
+    path = s.worker.packages / name.format(version=project_version())
+    check(path.is_file(), f"{path} is missing; build it with `cmake --build --preset mingw --target package`")
+    return path
+
+
+def installer(s):
+    """Copies the installer onto the prefix's C: drive; returns its Windows path."""
+    source = package(s, "korvix-{version}-win64-setup.exe")
+    shutil.copy2(source, s.worker.bin / source.name)
+    return s.windows_path(source.name)
+
+
+def drive_c(s, *parts):
+    return s.worker.prefix.joinpath("drive_c", *parts)
+
+
+def installed_state(s):
+    """What an install leaves behind, as the tests look at it."""
+    saver_value = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")
+    return {
+        "system32": drive_c(s, "windows", "system32", "korvix.scr").exists(),
+        "syswow64": drive_c(s, "windows", "syswow64", "korvix.scr").exists(),
+        "program_folder": drive_c(s, "Program Files", "Korvix").exists(),
+        "entry": s.registry(UNINSTALL_KEY, "DisplayName")["key"],
+        "current_saver": saver_value["value"] if saver_value["exists"] else None,
+    }
+
+
+def check_nothing_installed(s, when):
+    state = installed_state(s)
+    check(not state["system32"] and not state["syswow64"], f"{when}: korvix.scr is in the system folder")
+    check(not state["program_folder"], f"{when}: the Korvix program folder is there")
+    check(not state["entry"], f"{when}: the uninstaller entry is there")
+    current = state["current_saver"] or ""
+    check("korvix" not in current.lower(), f"{when}: the current saver is {current!r}")
+
+
+def install_silently(s):
+    result = s.worker.run(["wine", installer(s), "/S"], timeout=120, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, cwd=str(s.worker.bin))
+    check(result.returncode == 0, f"the silent install exited with {result.returncode}")
+
+
+def uninstall_silently(s, timeout=60):
+    """Runs the entry's quiet uninstall command and waits until the uninstaller
+    is done: it copies itself away and returns at once."""
+    quiet = s.registry(UNINSTALL_KEY, "QuietUninstallString")
+    check(quiet["exists"], "the uninstaller entry has no QuietUninstallString")
+    check(quiet["value"] == f'"{UNINSTALLER}" /S', f"QuietUninstallString is {quiet['value']!r}")
+    s.worker.run(["wine", UNINSTALLER, "/S"], timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        state = installed_state(s)
+        if not (state["system32"] or state["program_folder"] or state["entry"]):
+            return state
+        time.sleep(0.5)
+    raise TestFailure(f"the uninstaller had not finished after {timeout} s: {installed_state(s)}")
+
+
+@e2e(cost=35, fresh_prefix=True)
+def test_installer_installs_runs_and_uninstalls(s):
+    version = project_version()
+    check_nothing_installed(s, "before the install")
+    install_silently(s)
+
+    with s.part("saver_in_64_bit_system_folder"):
+        installed = drive_c(s, "windows", "system32", "korvix.scr")
+        check(installed.is_file(), "korvix.scr is not in C:\\windows\\system32")
+        check(installed.read_bytes() == s.worker.saver.read_bytes(),
+              "the installed korvix.scr differs from the build")
+        check(not drive_c(s, "windows", "syswow64", "korvix.scr").exists(), "korvix.scr landed in SysWOW64")
+        for name in ("README", "LICENSE", "Uninstall.exe"):
+            check(drive_c(s, "Program Files", "Korvix", name).is_file(), f"{name} is not in the program folder")
+
+    with s.part("uninstaller_entry"):
+        expected = {
+            "DisplayName": "Korvix",
+            "DisplayVersion": version,
+            "Publisher": "Korvix Works",
+            "DisplayIcon": INSTALLED_SAVER + ",0",
+            "UninstallString": f'"{UNINSTALLER}"',
+        }
+        for name, value in expected.items():
+            found = s.registry(UNINSTALL_KEY, name)
+            check(found["exists"] and found["value"] == value,
+                  f"uninstaller entry {name} is {found.get('value')!r}, expected {value!r}")
+
+    with s.part("current_saver"):
+        for name, value in (("SCRNSAVE.EXE", INSTALLED_SAVER), ("ScreenSaveActive", "1")):
+            found = s.registry(DESKTOP_KEY, name)
+            check(found["exists"] and str(found["value"]).lower() == value.lower(),
+                  f"{name} is {found.get('value')!r}, expected {value!r}")
+
+    with s.part("installed_saver_runs_full_screen"):
+        s.place_pointer(5, 5)
+        saver = s.start(["wine", INSTALLED_SAVER, "/s"], "installed korvix.scr /s")
+        s.require_window(SAVER_CAPTION)
+        time.sleep(SETTLE)
+        check(saver.running(), "the installed saver ended before any input")
+        s.key("Escape", title=SAVER_CAPTION)
+        check(saver.wait_end(10), "a key did not end the installed saver")
+
+    with s.part("uninstaller_removes_all"):
+        state = uninstall_silently(s)
+        check(state["current_saver"] is None, f"SCRNSAVE.EXE still names {state['current_saver']!r}")
+        active = s.registry(DESKTOP_KEY, "ScreenSaveActive")
+        check(active.get("value") == "0", f"ScreenSaveActive is {active.get('value')!r} with no saver left")
+        check_nothing_installed(s, "after the uninstall")
+
+
+@e2e(cost=25, fresh_prefix=True)
+def test_uninstaller_keeps_a_saver_chosen_since(s):
+    check_nothing_installed(s, "before the install")
+    install_silently(s)
+    other = r"C:\windows\system32\other.scr"
+    s.worker.run(["wine", "reg", "add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/t", "REG_SZ", "/d", other, "/f"],
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(s.registry(DESKTOP_KEY, "SCRNSAVE.EXE").get("value") == other, "could not choose another saver")
+    state = uninstall_silently(s)
+    check(state["current_saver"] == other, f"the uninstaller changed the other saver's setting to "
+                                           f"{state['current_saver']!r}")
+    active = s.registry(DESKTOP_KEY, "ScreenSaveActive")
+    check(active.get("value") == "1", f"the uninstaller turned the other saver off ({active.get('value')!r})")
+
+
+def setup_window(s):
+    """The installer's window (its title gains a page caption as it goes)."""
+    title = f"Korvix {project_version()} Setup"
+    found = [w for w in s.windows(children=True) if w["title"].startswith(title)]
+    return found[0] if found else None
+
+
+def buttons(window):
+    found = []
+    for child in window.get("children", []):
+        if child["class"].lower() == "button" and child["visible"]:
+            found.append(child)
+        found += buttons(child)
+    return found
+
+
+def wait_button(s, text, timeout=30):
+    """Waits until the installer shows a visible button with this text."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        window = setup_window(s)
+        for button in buttons(window) if window else []:
+            if button["text"] == text and button["enabled"]:
+                return window, button
+        time.sleep(0.3)
+    raise TestFailure(f"the installer showed no {text!r} button within {timeout} s")
+
+
+def click(s, text):
+    window, _ = wait_button(s, text)
+    s.probe("click", "--hwnd", str(window["hwnd"]), "--button", text)
+
+
+@e2e(cost=40, fresh_prefix=True)
+def test_finish_page_box_makes_korvix_the_current_saver(s):
+    box_text = "Make Korvix my screen saver"
+    # (what the user does with the box, whether Korvix is the saver afterwards)
+    for untick, becomes_current in ((False, True), (True, False)):
+        case = "box_unticked" if untick else "box_left_ticked"
+        with s.part(case):
+            check_nothing_installed(s, f"{case}: before the install")
+            setup = s.start(["wine", installer(s)], "installer", cwd=str(s.worker.bin))
+            click(s, "&Next >")
+            click(s, "I &Agree")
+            _, box = wait_button(s, box_text, timeout=60)
+            check(box["checked"] == 1, f"the finish page's box is not ticked by default (state {box['checked']})")
+            if untick:
+                click(s, box_text)
+                deadline = time.monotonic() + 10
+                while wait_button(s, box_text)[1]["checked"] != 0 and time.monotonic() < deadline:
+                    time.sleep(0.2)
+            click(s, "&Finish")
+            check(setup.wait_end(30), "the installer did not end after Finish")
+            current = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")
+            if becomes_current:
+                check(current.get("value") == INSTALLED_SAVER, f"SCRNSAVE.EXE is {current.get('value')!r}")
+            else:
+                check(not current["exists"], f"with the box unticked SCRNSAVE.EXE is {current.get('value')!r}")
+            uninstall_silently(s)
+            check_nothing_installed(s, f"{case}: after the uninstall")
+
+
+@e2e(cost=8)
+def test_files_carry_the_project_version(s):
+    version = project_version()
+    numbers = [int(part) for part in version.split(".")] + [0]
+    for what, path in (("korvix.scr", s.windows_path("korvix.scr")), ("the installer", installer(s))):
+        with s.part(what.replace(" ", "_").replace(".", "_")):
+            info = s.version_info(path)
+            check(info.get("ok"), f"{what} has no readable VERSIONINFO")
+            check(info["file_version"] == numbers and info["product_version"] == numbers,
+                  f"{what}'s fixed versions are {info['file_version']} and {info['product_version']}, "
+                  f"expected {numbers}")
+            for name in ("FileVersion", "ProductVersion"):
+                check(info["strings"].get(name) == version,
+                      f"{what}'s {name} is {info['strings'].get(name)!r}, expected {version!r}")
+            check(info["strings"].get("CompanyName") == "Korvix Works",
+                  f"{what}'s CompanyName is {info['strings'].get('CompanyName')!r}")
+
+
+@e2e(cost=2)
+def test_zip_holds_the_saver_readme_and_licence(s):
+    with zipfile.ZipFile(package(s, "korvix-{version}-win64.zip")) as archive:
+        names = sorted(archive.namelist())
+        check(names == ["LICENSE", "README", "korvix.scr"], f"the zip holds {names}")
+        for name, source in (("korvix.scr", s.worker.saver), ("LICENSE", REPO / "LICENSE"),
+                             ("README", REPO / "packaging" / "README")):
+            check(archive.read(name) == source.read_bytes(), f"the zip's {name} differs from {source.name}")
+
+
+# (what, the values cpack would hand over, whether the installer takes them)
+INSTALLER_VALUES = [
+    ("the release's own values", {}, True),
+    ("a version with a quote and a new line",
+     {"CPACK_PACKAGE_VERSION": '1.0.0"\nExec "calc.exe'}, False),
+    ("a version with a variable", {"CPACK_PACKAGE_VERSION": "1.$INSTDIR.0"}, False),
+    ("a version of two numbers", {"CPACK_PACKAGE_VERSION": "1.0"}, False),
+    ("a publisher with a define", {"CPACK_PACKAGE_VENDOR": "Korvix ${KORVIX_SAVER} Works"}, False),
+    ("a publisher with a quote", {"CPACK_PACKAGE_VENDOR": 'Korvix" Works'}, False),
+    ("a file name with a space", {"CPACK_PACKAGE_FILE_NAME": "korvix 1.0.0"}, False),
+]
+
+
+@e2e(cost=3)
+def test_installer_script_refuses_values_that_could_steer_it(s):
+    version = project_version()
+    with s.part("script_names_no_path_of_this_machine"):
+        package(s, "korvix-{version}-win64-setup.exe")
+        script = s.worker.packages / "_CPack_Packages" / "win64" / "NSIS" / "project.nsi"
+        check(script.is_file(), f"cpack left no installer script at {script}")
+        text = script.read_text(encoding="utf-8", errors="replace")
+        for path in {str(REPO), str(REPO.resolve()), str(s.worker.packages.resolve())}:
+            check(path not in text, f"the installer script names the path {path}")
+    with tempfile.TemporaryDirectory() as scratch:
+        # Runs the package-time options as cpack does and prints what the
+        # installer script would get.
+        driver = Path(scratch) / "driver.cmake"
+        driver.write_text(
+            'include("${OPTIONS}")\n'
+            'foreach(name STAGE OUTFILE VERSION FILE_VERSION PUBLISHER)\n'
+            '  message(STATUS "${name}=${CPACK_KORVIX_NSIS_${name}}")\n'
+            'endforeach()\n', encoding="utf-8")
+        for what, values, accepted in INSTALLER_VALUES:
+            given = {"CPACK_GENERATOR": "NSIS", "CPACK_PACKAGE_VERSION": version,
+                     "CPACK_PACKAGE_VENDOR": "Korvix Works",
+                     "CPACK_PACKAGE_FILE_NAME": f"korvix-{version}-win64", **values}
+            args = ["cmake", f"-DOPTIONS={REPO / 'cmake' / 'CPackOptions.cmake'}"]
+            args += [f"-D{name}={value}" for name, value in given.items()]
+            result = subprocess.run(args + ["-P", str(driver)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    timeout=30)
+            output = result.stdout.decode("utf-8", "replace")
+            with s.part(re.sub(r"\W+", "_", what).strip("_")):
+                if not accepted:
+                    check(result.returncode != 0 and "CMake Error" in output,
+                          f"{what} was let through: {output.strip()}")
+                    continue
+                check(result.returncode == 0, f"{what} was refused: {output.strip()}")
+                expected = {"STAGE": f"korvix-{version}-win64-setup",
+                            "OUTFILE": f"korvix-{version}-win64-setup.exe",
+                            "VERSION": version, "FILE_VERSION": version + ".0", "PUBLISHER": "Korvix Works"}
+                for name, value in expected.items():
+                    check(f"-- {name}={value}\n" in output, f"{name} is not {value!r}: {output.strip()}")
+
+
+@e2e(cost=180)
+def test_release_script_builds_every_artefact_from_a_clean_clone(s):
+    """A clone has only what is committed: nothing built, nothing left over."""
+    version = project_version()
+    with tempfile.TemporaryDirectory(prefix="korvix-release-") as scratch:
+        clone = Path(scratch) / "korvix"
+        subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Two compile jobs, so the build does not starve the timing of tests beside it.
+        env = dict(os.environ, KORVIX_JOBS="2")
+        result = subprocess.run([str(clone / "scripts" / "release")], cwd=str(clone), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
+        output = result.stdout.decode("utf-8", "replace")
+        check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
+        out = clone / "build" / "release"
+        artefacts = sorted([f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip",
+                            debian_package().name])
+        names = sorted(path.name for path in out.iterdir())
+        check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
+        sums = {}
+        for line in (out / "SHA256SUMS").read_text(encoding="utf-8").splitlines():
+            digest, name = line.split(maxsplit=1)
+            sums[name.lstrip("*")] = digest
+        check(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}")
+        for name, digest in sums.items():
+            check(hashlib.sha256((out / name).read_bytes()).hexdigest() == digest, f"SHA256SUMS is wrong for {name}")
+        with zipfile.ZipFile(out / f"korvix-{version}-win64.zip") as archive:
+            check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
+                  f"the released zip holds {sorted(archive.namelist())}")
+
+
+NATIVE_BUILD = REPO / "build" / "x11"
+HACK = Path("usr/libexec/xscreensaver/korvix")
+HACK_DESCRIPTION = Path("usr/share/xscreensaver/config/korvix.xml")
+
+
+def debian_package():
+    """The native X11 build's .deb."""
+    check((NATIVE_BUILD / "CPackConfig.cmake").exists(),
+          f"{NATIVE_BUILD} has no package configuration; configure it with `cmake --preset x11`")
+    architecture = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
+                                  check=True).stdout.decode().strip()
+    path = NATIVE_BUILD / "packages" / f"korvix_{project_version()}_{architecture}.deb"
+    check(path.is_file(), f"{path} is missing; build it with `cmake --build --preset x11 --target package`")
+    return path
+
+
+def dpkg_root(root, *args):
+    """dpkg on a throwaway root; the root has none of the package's dependencies."""
+    return subprocess.run(["dpkg", f"--root={root}", "--force-depends", *args], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=120)
+
+
+@e2e(cost=5)
+def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
+    deb = debian_package()
+    with tempfile.TemporaryDirectory(prefix="korvix-dpkg-root-") as scratch:
+        root = Path(scratch)
+        (root / "var" / "lib" / "dpkg" / "updates").mkdir(parents=True)
+        (root / "var" / "lib" / "dpkg" / "info").mkdir()
+        (root / "var" / "lib" / "dpkg" / "status").touch()
+        installed = dpkg_root(root, "-i", str(deb))
+        check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
+        with s.part("installed"):
+            check((root / HACK).is_file() and (root / HACK).stat().st_mode & 0o111,
+                  f"no executable hack at /{HACK}")
+            check((root / HACK_DESCRIPTION).is_file(), f"no XScreenSaver description at /{HACK_DESCRIPTION}")
+            check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
+                  "the XScreenSaver description does not describe the hack korvix")
+            for name in ("copyright", "changelog.gz"):
+                check((root / "usr" / "share" / "doc" / "korvix" / name).is_file(), f"no /usr/share/doc/korvix/{name}")
+            answer = subprocess.run([str(root / HACK), "--version"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=30)
+            said = answer.stdout.decode(errors="replace").strip()
+            check(answer.returncode == 0 and said == f"korvix {project_version()}",
+                  f"the installed hack's --version said {said!r} (exit {answer.returncode})")
+        with s.part("removed"):
+            removed = dpkg_root(root, "-r", "korvix")
+            check(removed.returncode == 0, f"dpkg -r failed: {removed.stdout.decode(errors='replace')}")
+            left = sorted(str(p.relative_to(root)) for p in (root / "usr").rglob("*") if not p.is_dir()) \
+                if (root / "usr").exists() else []
+            check(not left, f"dpkg -r left {left}")
+
+
+@e2e(cost=15)
+def test_debian_package_depends_on_what_the_hack_links_and_passes_lintian(s):
+    deb = debian_package()
+    with s.part("depends"):
+        control = subprocess.run(["dpkg-deb", "--field", str(deb), "Depends"], stdout=subprocess.PIPE,
+                                 check=True).stdout.decode()
+        depends = {item.split("(")[0].strip() for item in control.replace("|", ",").split(",") if item.strip()}
+        with tempfile.TemporaryDirectory() as scratch:
+            subprocess.run(["dpkg-deb", "-x", str(deb), scratch], check=True)
+            dynamic = subprocess.run(["objdump", "-p", str(Path(scratch) / HACK)], stdout=subprocess.PIPE,
+                                     check=True).stdout.decode()
+        needed = re.findall(r"^\s*NEEDED\s+(\S+)", dynamic, re.M)
+        check(needed, "the hack links no shared library at all")
+        for library in needed:
+            owners = subprocess.run(["dpkg", "-S", f"*/{library}"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL).stdout.decode()
+            packages = {line.split(":")[0].strip() for line in owners.splitlines() if ":" in line}
+            check(packages & depends, f"the hack links {library} (from {sorted(packages)}) but the package "
+                                      f"depends only on {sorted(depends)}")
+    with s.part("lintian"):
+        result = subprocess.run(["lintian", "--fail-on", "error", str(deb)], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=300)
+        output = result.stdout.decode(errors="replace")
+        errors = [line for line in output.splitlines() if line.startswith("E:")]
+        check(result.returncode == 0 and not errors, f"lintian reports errors: {output.strip()}")
