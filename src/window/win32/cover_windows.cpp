@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "window/win32/mouse_buttons.h"
 #include "window/win32/window_class.h"
 
 namespace korvix::win32 {
 namespace {
 
 constexpr wchar_t kCoverWindowClass[] = L"KorvixCoverWindow";
-
-// Mouse buttons as the race window's handlers number them.
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kMiddleButton = 4;
-constexpr int kFirstExtraButton = 8;
-constexpr int kSecondExtraButton = 16;
 
 // Above the race window's z-order level, never active: the keyboard stays
 // with the race window, and the taskbar never lists a tool window.
@@ -85,17 +79,12 @@ LRESULT CoverWindows::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
       events_.OnKeyPress(static_cast<int>(wparam));
       return 0;
     case WM_LBUTTONDOWN:
-      events_.OnMouseDown(kLeftButton);
-      return 0;
     case WM_RBUTTONDOWN:
-      events_.OnMouseDown(kRightButton);
-      return 0;
     case WM_MBUTTONDOWN:
-      events_.OnMouseDown(kMiddleButton);
+      events_.OnMouseDown(PressedButton(message, wparam));
       return 0;
     case WM_XBUTTONDOWN:
-      events_.OnMouseDown(GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? kFirstExtraButton
-                                                                 : kSecondExtraButton);
+      events_.OnMouseDown(PressedButton(message, wparam));
       return TRUE;
     case WM_MOUSEMOVE:
       return OnMouseMove(window, lparam);

@@ -4,6 +4,7 @@
 
 #include "window/win32/child_controls.h"
 #include "window/win32/fonts.h"
+#include "window/win32/mouse_buttons.h"
 #include "window/win32/resource_ids.h"
 #include "window/win32/text.h"
 #include "window/win32/window_class.h"
@@ -13,19 +14,8 @@ namespace {
 
 constexpr wchar_t kRaceWindowClass[] = L"KorvixRaceWindow";
 
-// Mouse buttons as the race window's handlers number them.
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kMiddleButton = 4;
-constexpr int kFirstExtraButton = 8;
-constexpr int kSecondExtraButton = 16;
-
 // Rows of the timing list start a little in from its edge, as a list's do.
 constexpr int kListTextIndent = 2;
-
-int ExtraButton(WPARAM wparam) {
-  return GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? kFirstExtraButton : kSecondExtraButton;
-}
 
 int BitmapResource(const ControlDesign& design) {
   return design.picture == PictureSource::kCar ? KORVIX_BITMAP_FIRST_CAR + design.sprite
@@ -174,13 +164,12 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_LBUTTONDOWN:
       left_pressed_ = true;
-      return OnMouseDown(kLeftButton);
+      return OnMouseDown(PressedButton(message, wparam));
     case WM_RBUTTONDOWN:
-      return OnMouseDown(kRightButton);
     case WM_MBUTTONDOWN:
-      return OnMouseDown(kMiddleButton);
+      return OnMouseDown(PressedButton(message, wparam));
     case WM_XBUTTONDOWN:
-      OnMouseDown(ExtraButton(wparam));
+      OnMouseDown(PressedButton(message, wparam));
       return TRUE;
     case WM_LBUTTONUP:
       return OnLeftButtonUp();

@@ -10,13 +10,9 @@ are spread over parallel workers, each with its own Xvfb display.
 from __future__ import annotations
 
 import argparse
-import importlib
 import os
 import shutil
 import sys
-import threading
-import time
-import traceback
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -24,50 +20,7 @@ sys.path.insert(0, str(HERE))
 
 import harness_native  # noqa: E402
 from harness_native import harness  # noqa: E402
-
-_print_lock = threading.Lock()
-
-
-def say(line):
-    with _print_lock:
-        print(line, flush=True)
-
-
-def load_tests(pattern):
-    for path in sorted(HERE.glob("test_*.py")):
-        importlib.import_module(path.stem)
-    tests = harness.TESTS
-    if pattern:
-        tests = [t for t in tests if any(p in t.__name__ for p in pattern.split(","))]
-    return tests
-
-
-def run_one(test, worker, options):
-    session = harness_native.NativeSession(worker, test.__name__)
-    started = time.monotonic()
-    status, reason = "PASS", ""
-    try:
-        test(session)
-    except harness.Skip as skip:
-        status, reason = "SKIP", str(skip)
-    except harness.TestFailure as failure:
-        status, reason = "FAIL", str(failure)
-    except Exception as error:
-        status, reason = "FAIL", f"{type(error).__name__}: {error}"
-        if options.verbose:
-            reason += "\n" + traceback.format_exc()
-    if status == "FAIL" or any(part[0] == "FAIL" for part in session.parts):
-        try:
-            where = session.save_artifacts()
-            if status == "FAIL":
-                reason += f" (screenshots in {where})"
-        except Exception:
-            pass
-    session.cleanup()
-    reports = list(session.parts)
-    if not reports or status != "PASS":
-        reports.append((status, test.__name__, reason))
-    return reports, time.monotonic() - started
+import runner  # noqa: E402
 
 
 def run_lane(index, tests, options, results):
@@ -76,19 +29,15 @@ def run_lane(index, tests, options, results):
         worker.setup()
         for test in sorted(tests, key=lambda t: t.e2e_screen):
             worker.use_screen(*test.e2e_screen)
-            reports, took = run_one(test, worker, options)
-            for status, name, reason in reports:
-                results.append((status, name, reason, took))
-                line = f"{status} {name}" + (f": {reason}" if reason else "")
-                if options.verbose:
-                    line += f"  [{took:.1f} s, lane {index}]"
-                say(line)
+            session = harness_native.NativeSession(worker, test.__name__)
+            reports, took = runner.run_test(test, session, options.verbose)
+            runner.record(results, reports, took, index, options.verbose)
     except Exception as error:  # a lane that cannot start fails what it has left
         done = {r[1] for r in results}
         for test in tests:
             if test.__name__ not in done:
                 results.append(("FAIL", test.__name__, f"Xvfb setup failed: {error}", 0.0))
-                say(f"FAIL {test.__name__}: Xvfb setup failed: {error}")
+                runner.say(f"FAIL {test.__name__}: Xvfb setup failed: {error}")
     finally:
         worker.teardown()
 
@@ -104,42 +53,14 @@ def main():
     parser.add_argument("-v", "--verbose", action="store_true")
     options = parser.parse_args()
 
-    tests = load_tests(options.pattern)
+    tests = runner.load_tests(HERE, options.pattern)
     missing = [p for p in (Path(options.program), Path(options.helpers) / "x11_probe",
                            Path(options.helpers) / "x11_host") if not p.exists()]
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            missing.append(Path(tool))
+    missing += [Path(tool) for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
     if missing:
-        for test in tests:
-            say(f"FAIL {test.__name__}: missing {', '.join(str(m) for m in missing)}")
-        say(f"e2e-native: 0 passed, {len(tests)} failed, 0 skipped")
-        return 1
-
-    groups = {}
-    for test in tests:
-        groups.setdefault(test.e2e_group, []).append(test)
-    lanes = [[] for _ in range(max(1, min(options.jobs, len(groups))))]
-    weight = lambda group: sum(getattr(t, "e2e_cost", 10) for t in group)  # noqa: E731
-    for group in sorted(groups.values(), key=weight, reverse=True):
-        min(lanes, key=lambda lane: sum(getattr(t, "e2e_cost", 10) for t in lane)).extend(group)
-
-    started = time.monotonic()
-    results = []
-    threads = [threading.Thread(target=run_lane, args=(i, lane, options, results)) for i, lane in enumerate(lanes)
-               if lane]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-
-    passed = sum(1 for r in results if r[0] == "PASS")
-    failed = sum(1 for r in results if r[0] == "FAIL")
-    skipped = sum(1 for r in results if r[0] == "SKIP")
-    if options.verbose:
-        say(f"e2e-native took {time.monotonic() - started:.0f} s")
-    say(f"e2e-native: {passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
+        return runner.fail_all(tests, f"missing {', '.join(str(m) for m in missing)}", "e2e-native")
+    return runner.run_lanes(tests, options.jobs, lambda i, lane, results: run_lane(i, lane, options, results),
+                            "e2e-native", options.verbose)
 
 
 if __name__ == "__main__":
