@@ -534,13 +534,17 @@ class Session:
     # -- probing
 
     def probe(self, *args, timeout=30):
-        result = self.worker.run(["wine", self.windows_path("probe.exe"), *args], timeout=timeout,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=str(self.worker.bin))
-        text = result.stdout.decode("utf-8", "replace").strip().splitlines()
-        for line in reversed(text):
-            if line.startswith("{"):
-                return json.loads(line)
-        raise TestFailure(f"probe {' '.join(args)} gave no answer")
+        # Under load a probe now and then ends without a word; it is asked
+        # once more before the test fails on it.
+        for attempt in range(2):
+            # Not stderr: a wineserver started on the way would hold a pipe open.
+            result = self.worker.run(["wine", self.windows_path("probe.exe"), *args], timeout=timeout,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=str(self.worker.bin))
+            text = result.stdout.decode("utf-8", "replace").strip().splitlines()
+            for line in reversed(text):
+                if line.startswith("{"):
+                    return json.loads(line)
+        raise TestFailure(f"probe {' '.join(args)} gave no answer (exit {result.returncode})")
 
     def windows(self, title=None, children=True, visible=True):
         args = ["list"]

@@ -186,6 +186,8 @@ SAMPLE_EVERY = 10
 # Resident memory may move by a page or two as the system pages; a leak of
 # a few bytes a frame would show as megabytes over five minutes.
 RSS_SLACK_KB = 1024
+# Objects a frame may hold for a moment (a label drawing its text).
+GDI_IN_A_FRAME = 4
 
 
 @e2e(screen=(1280, 1024), cost=SOAK_SECONDS + 30, group="soak")
@@ -210,8 +212,10 @@ def test_fullscreen_soak_five_minutes(s):
            f"kernel handles (system handle table) {first[3]} -> {last[3]}; "
            f"GetProcessHandleCount {first[4]}, GetGuiResources {first[5]}")
     check(max(rss) - first[1] <= RSS_SLACK_KB, f"resident memory grew from {first[1]} to {max(rss)} kB: {rss}")
-    gdi = {sample[2] for sample in samples}
-    check(None not in gdi and len(gdi) == 1, f"GDI objects varied: {[sample[2] for sample in samples]}")
+    # A sample can fall inside a frame, while a label holds the few objects it
+    # makes and deletes as it draws; a leak would climb without end.
+    gdi = [sample[2] for sample in samples]
+    check(None not in gdi and max(gdi) - min(gdi) <= GDI_IN_A_FRAME, f"GDI objects varied: {gdi}")
     handles = [sample[3] for sample in samples]
     check(None not in handles and max(handles) - min(handles) <= 2, f"kernel handles varied: {handles}")
     end_by_key(s, saver, "after the soak")
