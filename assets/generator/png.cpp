@@ -104,6 +104,18 @@ int matchLength(const Bytes& data, std::size_t at, std::size_t distance) {
   return length;
 }
 
+// The match found at `at` when it is worth one (three bytes or more), else
+// the byte there alone; returns where the next symbol starts.
+std::size_t writeMatchOrLiteral(BitWriter& out, const Bytes& data, std::size_t at, int length,
+                                std::size_t distance) {
+  if (length >= 3) {
+    writeMatch(out, length, static_cast<int>(distance));
+    return at + static_cast<std::size_t>(length);
+  }
+  writeSymbol(out, data[at]);
+  return at + 1;
+}
+
 // Sprites scaled up by whole factors repeat pixels and whole rows, so trying just
 // those distances finds nearly every match worth having.
 Bytes deflate(const Bytes& data, std::size_t pixelBytes, std::size_t rowBytes) {
@@ -121,13 +133,7 @@ Bytes deflate(const Bytes& data, std::size_t pixelBytes, std::size_t rowBytes) {
         bestDistance = distance;
       }
     }
-    if (bestLength >= 3) {
-      writeMatch(out, bestLength, static_cast<int>(bestDistance));
-      at += static_cast<std::size_t>(bestLength);
-    } else {
-      writeSymbol(out, data[at]);
-      ++at;
-    }
+    at = writeMatchOrLiteral(out, data, at, bestLength, bestDistance);
   }
   writeSymbol(out, 256);
   return out.finish();
@@ -176,13 +182,7 @@ Bytes deflateSearching(const Bytes& data) {
         candidate = previous[candidate];
       }
     }
-    if (bestLength >= 3) {
-      writeMatch(out, bestLength, static_cast<int>(bestDistance));
-      at += static_cast<std::size_t>(bestLength);
-    } else {
-      writeSymbol(out, data[at]);
-      ++at;
-    }
+    at = writeMatchOrLiteral(out, data, at, bestLength, bestDistance);
   }
   writeSymbol(out, 256);
   return out.finish();
