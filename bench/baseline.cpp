@@ -7,8 +7,8 @@
 
 #include <cwchar>
 
-#include "window/win32/frame_pacer.h"
-#include "window/win32/message_queue.h"
+#include "platform/win32/frame_pacer.h"
+#include "platform/win32/message_queue.h"
 
 namespace {
 

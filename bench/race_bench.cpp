@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/memory/memory_toolkit.h"
 #include "shell/saver.h"
-#include "window/memory/memory_toolkit.h"
 #include "window/race_clock.h"
 #include "window/race_window.h"
 

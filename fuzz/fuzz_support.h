@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/memory/memory_toolkit.h"
 #include "race/race_state.h"
-#include "window/memory/memory_toolkit.h"
 
 namespace korvix::fuzzing {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "shell/saver.h"
-#include "window/number_text.h"
+#include "toolkit/number_text.h"
 #include "window/race_window.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "saver_test_support.h"
-#include "window/frame_wait.h"
+#include "toolkit/frame_wait.h"
 
 namespace korvix {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/memory/memory_toolkit.h"
 #include "race/race_state.h"
-#include "window/memory/memory_toolkit.h"
 #include "window/race_window.h"
 
 namespace korvix::race_invariants {

@@ -9,7 +9,7 @@
 #include "race/race_loop.h"
 #include "race_test_support.h"
 #include "shell/startup_values.h"
-#include "window/number_text.h"
+#include "toolkit/number_text.h"
 #include "window/race_window.h"
 
 namespace korvix {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory/memory_toolkit.h"
 #include "race/race_state.h"
 #include "race/roster.h"
-#include "window/memory/memory_toolkit.h"
 #include "window/race_window.h"
 
 namespace korvix::race_testing {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/memory/memory_toolkit.h"
 #include "race_test_support.h"
 #include "shell/saver.h"
-#include "window/memory/memory_toolkit.h"
 
 namespace korvix::testing {
 

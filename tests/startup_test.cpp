@@ -7,8 +7,8 @@
 #include "saver_test_support.h"
 #include "shell/dialogs.h"
 #include "shell/startup_values.h"
-#include "window/command_line.h"
-#include "window/number_text.h"
+#include "toolkit/command_line.h"
+#include "toolkit/number_text.h"
 #include "window/race_window.h"
 
 namespace korvix {

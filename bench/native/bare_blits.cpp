@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "window/x11/display_connection.h"
-#include "window/x11/pixmap_upload.h"
-#include "window/x11/sprites.h"
+#include "platform/x11/display_connection.h"
+#include "platform/x11/pixmap_upload.h"
+#include "platform/x11/sprites.h"
 
 namespace {
 

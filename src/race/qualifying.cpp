@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "race/roster.h"
-#include "window/number_text.h"
+#include "toolkit/number_text.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "race/race_state.h"
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

@@ -7,7 +7,7 @@
 
 #include "race/qualifying.h"
 #include "race/start_sequence.h"
-#include "window/number_text.h"
+#include "toolkit/number_text.h"
 #include "window/race_clock.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "race/race_state.h"
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

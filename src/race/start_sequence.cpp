@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window/number_text.h"
+#include "toolkit/number_text.h"
 #include "window/race_clock.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"

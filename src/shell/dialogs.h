@@ -2,8 +2,8 @@
 // its OK button ends the program.
 #pragma once
 
-#include "window/design.h"
-#include "window/toolkit.h"
+#include "toolkit/design.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

@@ -4,7 +4,7 @@
 
 #include "race/race_state.h"
 #include "shell/startup_values.h"
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

@@ -5,8 +5,8 @@
 #include "race/race_loop.h"
 #include "race/roster.h"
 #include "shell/dialogs.h"
+#include "toolkit/number_text.h"
 #include "window/monitor_layout.h"
-#include "window/number_text.h"
 #include "window/race_window.h"
 
 namespace korvix {

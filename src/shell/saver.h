@@ -8,8 +8,8 @@
 #include "race/race_state.h"
 #include "shell/dismissal.h"
 #include "shell/startup_values.h"
-#include "window/design.h"
-#include "window/toolkit.h"
+#include "toolkit/design.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

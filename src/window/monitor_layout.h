@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

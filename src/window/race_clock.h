@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

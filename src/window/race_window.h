@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "window/design.h"
-#include "window/toolkit.h"
+#include "toolkit/design.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

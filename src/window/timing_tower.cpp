@@ -1,6 +1,6 @@
 #include "window/timing_tower.h"
 
-#include "window/number_text.h"
+#include "toolkit/number_text.h"
 #include "window/race_window.h"
 
 namespace korvix {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "window/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace korvix {
 

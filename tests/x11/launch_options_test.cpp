@@ -1,5 +1,5 @@
 // The native command line, as tables: window ids, then whole launches.
-#include "window/x11/launch_options.h"
+#include "platform/x11/launch_options.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "window/x11/display_connection.h"
-#include "window/x11/fonts.h"
-#include "window/x11/launch_options.h"
-#include "window/x11/launch_target.h"
-#include "window/x11/pixmap_upload.h"
-#include "window/x11/sprites.h"
-#include "window/x11/x11_toolkit.h"
+#include "platform/x11/display_connection.h"
+#include "platform/x11/fonts.h"
+#include "platform/x11/launch_options.h"
+#include "platform/x11/launch_target.h"
+#include "platform/x11/pixmap_upload.h"
+#include "platform/x11/sprites.h"
+#include "platform/x11/x11_toolkit.h"
 
 namespace korvix::x11 {
 namespace {

@@ -1,0 +1,87 @@
+// Form1 on the desktop: a borderless black popup with its labels, the
+// owner-drawn timing list and the hidden picture boxes. Turns the window's
+// messages into RaceWindowEvents; decides nothing itself.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/win32/gdi_objects.h"
+#include "platform/win32/picture_box.h"
+#include "platform/win32/screen_metrics.h"
+#include "toolkit/design.h"
+#include "toolkit/toolkit.h"
+
+namespace korvix::win32 {
+
+class RaceForm {
+ public:
+  RaceForm(HINSTANCE instance, const ScreenMetrics& screen, RaceWindowEvents& events);
+  ~RaceForm();
+  RaceForm(const RaceForm&) = delete;
+  RaceForm& operator=(const RaceForm&) = delete;
+
+  // Creates the window, hidden, and every control of `design`. False when
+  // the system refused the window.
+  bool Create(const WindowDesign& design);
+
+  // nullptr once the window is destroyed.
+  HWND window() const { return window_; }
+  // The class has CS_OWNDC: this DC is the window's for its whole life.
+  HDC surface() const { return surface_; }
+
+  // The child window of a control; nullptr for an id the design lacks.
+  HWND ControlWindow(ControlId id) const;
+  // nullptr unless `id` is a picture box.
+  const PictureBox* Picture(ControlId id) const;
+  // Replaces the control's own font by one `points` large.
+  void SetFontSize(ControlId id, float points);
+
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  struct Control {
+    ControlDesign design;
+    HWND window = nullptr;
+    OwnedFont font;  // empty: the control shows the window's font
+    std::unique_ptr<PictureBox> picture;
+  };
+
+  bool RegisterClassOnce() const;
+  void CreateControl(const ControlDesign& design);
+  std::unique_ptr<PictureBox> CreatePicture(const ControlDesign& design, PixelBox place) const;
+  HFONT FontOf(const Control& control) const;
+  const Control* FindControl(HWND window) const;
+
+  LRESULT OnPaint(HWND window);
+  LRESULT OnControlColour(HDC dc, HWND control);
+  LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item) const;
+  LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
+  LRESULT DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const;
+  LRESULT DrawListRow(const Control& control, const DRAWITEMSTRUCT& item) const;
+  LRESULT OnCommand(WPARAM wparam, HWND control_window);
+  LRESULT OnMouseDown(int button);
+  LRESULT OnLeftButtonUp();
+  LRESULT OnMouseMove(LPARAM lparam);
+  LRESULT OnClose(HWND window);
+  LRESULT OnDestroy();
+
+  HINSTANCE instance_;
+  const ScreenMetrics& screen_;
+  RaceWindowEvents& events_;
+  Colour back_ = kBlack;
+  FontDesign window_font_design_;
+  OwnedFont window_font_;
+  BrushCache brushes_;
+  std::map<ControlId, Control> controls_;
+  HWND window_ = nullptr;
+  HDC surface_ = nullptr;
+  // A left press seen over the window, waiting for its release: a click.
+  bool left_pressed_ = false;
+  // The core has heard that the window is going; it hears it once.
+  bool told_destroyed_ = false;
+};
+
+}  // namespace korvix::win32

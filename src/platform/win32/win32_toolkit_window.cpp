@@ -1,0 +1,106 @@
+// The race window and its controls.
+#include "platform/win32/win32_toolkit.h"
+
+#include "platform/win32/child_controls.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/text.h"
+
+namespace korvix::win32 {
+
+HWND Win32Toolkit::FormWindow() const { return form_ != nullptr ? form_->window() : nullptr; }
+
+HWND Win32Toolkit::ControlWindow(ControlId control) const {
+  return form_ != nullptr ? form_->ControlWindow(control) : nullptr;
+}
+
+// The caption is how other processes find a running saver (FindWindowW).
+void Win32Toolkit::SetCaption(std::string_view caption) {
+  SetWindowTextW(FormWindow(), Widen(caption).c_str());
+}
+
+// In the client coordinates of the parent once the window lives in a
+// preview pane; on the screen before.
+void Win32Toolkit::SetPlacement(const TwipRect& place) {
+  MoveInParent(FormWindow(), screen_.ToPixels(place));
+}
+
+TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(FormWindow())); }
+
+void Win32Toolkit::SetWindowVisible(bool visible) { SetVisibleStyle(FormWindow(), visible); }
+
+// A preview inside its pane is shown without activation: the host, or a
+// full-screen saver beside it, keeps the keyboard.
+void Win32Toolkit::ShowWindow() {
+  const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
+  ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
+  UpdateWindow(FormWindow());
+}
+
+WindowHandle Win32Toolkit::Handle() const { return ToWindowHandle(FormWindow()); }
+
+// The CS_OWNDC device context, got once; it clips the child controls away.
+SurfaceHandle Win32Toolkit::Surface() const {
+  return form_ != nullptr ? ToSurfaceHandle(form_->surface()) : 0;
+}
+
+// Erases to black and repaints the controls before returning.
+void Win32Toolkit::Repaint() {
+  RedrawWindow(FormWindow(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// The clock is rewritten every frame: an unchanged text is not set again.
+// A label paints itself as its text is set; that drawing goes to the screen
+// on its own, apart from the cars drawn next.
+void Win32Toolkit::SetText(ControlId control, std::string_view text) {
+  if (SetTextIfChanged(ControlWindow(control), Widen(text))) HandOverDrawing();
+}
+
+void Win32Toolkit::SetFontSize(ControlId control, float points) {
+  if (form_ != nullptr) form_->SetFontSize(control, points);
+}
+
+// In the race window's client coordinates.
+void Win32Toolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
+  MoveInParent(ControlWindow(control), screen_.ToPixels(place));
+}
+
+void Win32Toolkit::SetControlVisible(ControlId control, bool visible) {
+  SetVisibleStyle(ControlWindow(control), visible);
+}
+
+void Win32Toolkit::ListClear(ControlId list) {
+  SendMessageW(ControlWindow(list), LB_RESETCONTENT, 0, 0);
+}
+
+// The list is unsorted (no LBS_SORT): rows stay in the order given.
+void Win32Toolkit::ListAppend(ControlId list, std::string_view row) {
+  const std::wstring text = Widen(row);
+  SendMessageW(ControlWindow(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Win32Toolkit::ListInsert(ControlId list, int index, std::string_view row) {
+  const std::wstring text = Widen(row);
+  SendMessageW(ControlWindow(list), LB_INSERTSTRING, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Win32Toolkit::ListRemove(ControlId list, int index) {
+  SendMessageW(ControlWindow(list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+// A memory DC compatible with the screen, the picture selected into it.
+SurfaceHandle Win32Toolkit::PictureSurface(ControlId picture) const {
+  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
+  return box != nullptr ? ToSurfaceHandle(box->surface()) : 0;
+}
+
+// The bitmap's own size; 0 x 0 when its resource is missing.
+PixelSize Win32Toolkit::PicturePixelSize(ControlId picture) const {
+  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
+  if (box == nullptr) return {};
+  return {box->size().cx, box->size().cy};
+}
+
+}  // namespace korvix::win32

@@ -1,0 +1,50 @@
+// korvix: the screen saver's native entry point on X11.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "korvix_version.h"
+#include "platform/x11/display_connection.h"
+#include "platform/x11/launch_options.h"
+#include "platform/x11/launch_target.h"
+#include "platform/x11/x11_toolkit.h"
+#include "shell/saver.h"
+
+using korvix::x11::LaunchAction;
+using korvix::x11::LaunchOptions;
+
+int main(int argc, char** argv) {
+  const LaunchOptions options = korvix::x11::ParseLaunchOptions(
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+  switch (options.action) {
+    case LaunchAction::kHelp:
+      std::fputs(korvix::x11::UsageText().c_str(), stdout);
+      return 0;
+    case LaunchAction::kVersion:
+      std::printf("korvix %s\n", KORVIX_VERSION);
+      return 0;
+    case LaunchAction::kError:
+      std::fprintf(stderr, "korvix: %s\nTry 'korvix --help'.\n", options.error.c_str());
+      return 2;
+    case LaunchAction::kRun:
+      break;
+  }
+  const auto connection = korvix::x11::DisplayConnection::Open(options.display_name);
+  if (connection == nullptr) {
+    std::fprintf(stderr, "korvix: cannot open the X display '%s'\n",
+                 options.display_name.empty()
+                     ? (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                     : options.display_name.c_str());
+    return 1;
+  }
+  const std::string missing = korvix::x11::MissingTargetError(*connection, options);
+  if (!missing.empty()) {
+    std::fprintf(stderr, "korvix: %s\n", missing.c_str());
+    return 1;
+  }
+  korvix::x11::X11Toolkit toolkit(*connection, options);
+  korvix::Saver saver(toolkit);
+  saver.Run();
+  return 0;
+}

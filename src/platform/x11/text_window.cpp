@@ -1,0 +1,238 @@
+#include "platform/x11/text_window.h"
+
+#include <algorithm>
+
+namespace korvix::x11 {
+namespace {
+
+// Rows of the timing list start a little in from its edge, as a list's do.
+constexpr int kListTextIndent = 2;
+constexpr std::uint32_t kButtonFrameRgb = 0x808080;
+
+const char* ClassName(TextKind kind) {
+  switch (kind) {
+    case TextKind::kLabel:
+      return "KorvixLabel";
+    case TextKind::kList:
+      return "KorvixList";
+    case TextKind::kButton:
+      return "KorvixButton";
+  }
+  return "KorvixLabel";
+}
+
+XRenderColor RenderColour(std::uint32_t rgb) {
+  const auto channel = [rgb](int shift) {
+    return static_cast<unsigned short>(((rgb >> shift) & 0xFF) * 0x101);
+  };
+  return {channel(16), channel(8), channel(0), 0xFFFF};
+}
+
+unsigned Dimension(int value) { return static_cast<unsigned>(std::max(1, value)); }
+
+}  // namespace
+
+TextWindow::TextWindow(const DisplayConnection& connection, const PixelFormat& format,
+                       Window parent, TextKind kind, const PixelBox& place, TextColours colours,
+                       XftFont* font)
+    : connection_(connection),
+      format_(format),
+      kind_(kind),
+      place_(place),
+      font_(font),
+      back_pixel_(format.Pack(colours.back_rgb)) {
+  Display* display = connection.display();
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = back_pixel_;
+  attributes.border_pixel = 0;
+  attributes.colormap = format.colormap;
+  // Buttons take their own clicks; everything else goes on to the window
+  // beneath, which owns the race's input rules.
+  attributes.event_mask =
+      ExposureMask | (kind == TextKind::kButton ? ButtonPressMask | ButtonReleaseMask : 0);
+  window_ = XCreateWindow(display, parent, place.x, place.y, Dimension(place.width),
+                          Dimension(place.height), 0, format.depth, InputOutput, format.visual,
+                          CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  XClassHint class_hint{const_cast<char*>(ClassName(kind)), const_cast<char*>(ClassName(kind))};
+  XSetClassHint(display, window_, &class_hint);
+  connection.SetName(window_, "");
+  if (kind == TextKind::kList) PublishRows();
+  XRenderColor fore = RenderColour(colours.fore_rgb);
+  XftColorAllocValue(display, format.visual, format.colormap, &fore, &fore_);
+  gc_ = XCreateGC(display, window_, 0, nullptr);
+  XSetGraphicsExposures(display, gc_, False);
+}
+
+TextWindow::~TextWindow() {
+  Display* display = connection_.display();
+  if (draw_ != nullptr) XftDrawDestroy(draw_);
+  if (buffer_ != None) XFreePixmap(display, buffer_);
+  XftColorFree(display, format_.visual, format_.colormap, &fore_);
+  XFreeGC(display, gc_);
+  XDestroyWindow(display, window_);
+}
+
+void TextWindow::SetText(std::string_view text) {
+  if (text == text_) return;
+  text_ = text;
+  connection_.SetName(window_, text_);
+  changed_ = true;
+}
+
+void TextWindow::SetFont(XftFont* font) {
+  if (font == font_) return;
+  font_ = font;
+  changed_ = true;
+}
+
+void TextWindow::MoveResize(const PixelBox& place) {
+  place_ = place;
+  XMoveResizeWindow(connection_.display(), window_, place.x, place.y, Dimension(place.width),
+                    Dimension(place.height));
+  changed_ = true;
+}
+
+void TextWindow::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  if (visible) {
+    XMapWindow(connection_.display(), window_);
+    changed_ = true;
+  } else {
+    XUnmapWindow(connection_.display(), window_);
+  }
+}
+
+void TextWindow::ClearRows() {
+  rows_.clear();
+  PublishRows();
+}
+
+void TextWindow::AppendRow(std::string_view row) {
+  rows_.emplace_back(row);
+  PublishRows();
+}
+
+// Indices beyond the end append, as a list box does.
+void TextWindow::InsertRow(int index, std::string_view row) {
+  const auto at =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, rows_.size());
+  rows_.emplace(rows_.begin() + static_cast<std::ptrdiff_t>(at), row);
+  PublishRows();
+}
+
+void TextWindow::RemoveRow(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return;
+  rows_.erase(rows_.begin() + index);
+  PublishRows();
+}
+
+void TextWindow::PublishRows() {
+  std::string joined;
+  for (const std::string& row : rows_) {
+    joined += row;
+    joined += '\n';
+  }
+  connection_.SetUtf8Property(window_, connection_.rows(), joined);
+  changed_ = true;
+}
+
+void TextWindow::DrawIfChanged() {
+  if (changed_) DrawNow();
+}
+
+void TextWindow::EnsureBuffer() {
+  Display* display = connection_.display();
+  const int width = std::max(1, place_.width);
+  const int height = std::max(1, place_.height);
+  if (buffer_ != None && width == buffer_width_ && height == buffer_height_) return;
+  if (buffer_ != None) XFreePixmap(display, buffer_);
+  buffer_ = XCreatePixmap(display, window_, Dimension(width), Dimension(height),
+                          static_cast<unsigned>(format_.depth));
+  buffer_width_ = width;
+  buffer_height_ = height;
+  if (draw_ == nullptr) {
+    draw_ = XftDrawCreate(display, buffer_, format_.visual, format_.colormap);
+  } else {
+    XftDrawChange(draw_, buffer_);
+  }
+}
+
+void TextWindow::DrawNow() {
+  changed_ = false;
+  if (!visible_) return;
+  EnsureBuffer();
+  Display* display = connection_.display();
+  XSetForeground(display, gc_, back_pixel_);
+  XFillRectangle(display, buffer_, gc_, 0, 0, Dimension(buffer_width_), Dimension(buffer_height_));
+  if (font_ != nullptr && draw_ != nullptr) {
+    switch (kind_) {
+      case TextKind::kLabel:
+        DrawText(draw_);
+        break;
+      case TextKind::kList:
+        DrawRows(draw_);
+        break;
+      case TextKind::kButton:
+        DrawButton(draw_);
+        break;
+    }
+  }
+  XCopyArea(display, buffer_, window_, gc_, 0, 0, Dimension(buffer_width_),
+            Dimension(buffer_height_), 0, 0);
+}
+
+// A face that draws wider than the design's (a substitute for the design
+// face) would lose the text's end: such a text is squeezed into the label,
+// each character moved in proportion, as the Win32 layer does.
+void TextWindow::DrawText(XftDraw* draw) const {
+  std::vector<XftCharSpec> glyphs;
+  std::vector<int> starts;
+  int pen = 0;
+  const auto* bytes = reinterpret_cast<const FcChar8*>(text_.data());
+  for (int at = 0, left = static_cast<int>(text_.size()); left > 0;) {
+    FcChar32 character = 0;
+    const int used = FcUtf8ToUcs4(bytes + at, &character, left);
+    if (used <= 0) break;
+    at += used;
+    left -= used;
+    XGlyphInfo extents{};
+    XftTextExtents32(connection_.display(), font_, &character, 1, &extents);
+    glyphs.push_back({character, 0, static_cast<short>(font_->ascent)});
+    starts.push_back(pen);
+    pen += extents.xOff;
+  }
+  const bool squeeze = pen > place_.width && pen > 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const long start = squeeze ? static_cast<long>(starts[i]) * place_.width / pen : starts[i];
+    glyphs[i].x = static_cast<short>(start);
+  }
+  XftDrawCharSpec(draw, &fore_, font_, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
+void TextWindow::DrawRows(XftDraw* draw) const {
+  const int line = std::max(1, font_->ascent + font_->descent);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const int top = static_cast<int>(r) * line;
+    if (top >= buffer_height_) break;
+    XftDrawStringUtf8(draw, &fore_, font_, kListTextIndent, top + font_->ascent,
+                      reinterpret_cast<const FcChar8*>(rows_[r].data()),
+                      static_cast<int>(rows_[r].size()));
+  }
+}
+
+void TextWindow::DrawButton(XftDraw* draw) const {
+  Display* display = connection_.display();
+  XSetForeground(display, gc_, format_.Pack(kButtonFrameRgb));
+  XDrawRectangle(display, buffer_, gc_, 0, 0, Dimension(buffer_width_ - 1),
+                 Dimension(buffer_height_ - 1));
+  XGlyphInfo glyphs{};
+  XftTextExtentsUtf8(display, font_, reinterpret_cast<const FcChar8*>(text_.data()),
+                     static_cast<int>(text_.size()), &glyphs);
+  const int x = (buffer_width_ - glyphs.xOff) / 2;
+  const int y = (buffer_height_ - (font_->ascent + font_->descent)) / 2 + font_->ascent;
+  XftDrawStringUtf8(draw, &fore_, font_, x, y, reinterpret_cast<const FcChar8*>(text_.data()),
+                    static_cast<int>(text_.size()));
+}
+
+}  // namespace korvix::x11

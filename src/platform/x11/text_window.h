@@ -1,0 +1,89 @@
+// A control that shows text: a label, the timing list or a button, each a
+// child window of its own. Other programs read what it shows: a label's or
+// a button's window is named by its text, and the list keeps its rows in a
+// property, one per line. It draws off-screen and copies the result in, so
+// the clock's text, rewritten every frame, never flickers.
+#pragma once
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/x11/display_connection.h"
+#include "platform/x11/pixmap_upload.h"
+#include "toolkit/design.h"
+
+namespace korvix::x11 {
+
+struct PixelBox {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+enum class TextKind { kLabel, kList, kButton };
+
+struct TextColours {
+  std::uint32_t fore_rgb = 0xFFFFFF;  // 0x00RRGGBB
+  std::uint32_t back_rgb = 0x000000;
+};
+
+class TextWindow {
+ public:
+  TextWindow(const DisplayConnection& connection, const PixelFormat& format, Window parent,
+             TextKind kind, const PixelBox& place, TextColours colours, XftFont* font);
+  ~TextWindow();
+  TextWindow(const TextWindow&) = delete;
+  TextWindow& operator=(const TextWindow&) = delete;
+
+  Window window() const { return window_; }
+  const PixelBox& place() const { return place_; }
+  bool visible() const { return visible_; }
+  const std::string& text() const { return text_; }
+  const std::vector<std::string>& rows() const { return rows_; }
+
+  void SetText(std::string_view text);
+  void SetFont(XftFont* font);
+  void MoveResize(const PixelBox& place);
+  void SetVisible(bool visible);
+  void ClearRows();
+  void AppendRow(std::string_view row);
+  void InsertRow(int index, std::string_view row);
+  void RemoveRow(int index);
+
+  // Draws what changed since the last call; DrawNow draws regardless (an
+  // Expose, a repaint).
+  void DrawIfChanged();
+  void DrawNow();
+
+ private:
+  void PublishRows();
+  void DrawText(XftDraw* draw) const;
+  void DrawRows(XftDraw* draw) const;
+  void DrawButton(XftDraw* draw) const;
+  void EnsureBuffer();
+
+  const DisplayConnection& connection_;
+  PixelFormat format_;
+  TextKind kind_;
+  PixelBox place_;
+  XftFont* font_;
+  unsigned long back_pixel_;
+  XftColor fore_{};
+  Window window_ = None;
+  Pixmap buffer_ = None;
+  int buffer_width_ = 0;
+  int buffer_height_ = 0;
+  XftDraw* draw_ = nullptr;
+  GC gc_ = nullptr;
+  std::string text_;
+  std::vector<std::string> rows_;
+  bool visible_ = false;
+  bool changed_ = true;
+};
+
+}  // namespace korvix::x11

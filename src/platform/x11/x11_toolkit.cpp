@@ -1,0 +1,274 @@
+// The program, its pacing, the screen and the dialogs.
+#include "platform/x11/x11_toolkit.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace korvix::x11 {
+namespace {
+
+PixelFormat DefaultFormat(const DisplayConnection& connection) {
+  Display* display = connection.display();
+  return {DefaultVisual(display, connection.screen()), DefaultDepth(display, connection.screen()),
+          DefaultColormap(display, connection.screen())};
+}
+
+// An invisible 1 x 1 cursor: how X hides the pointer over a window.
+Cursor CreateBlankCursor(Display* display, Window window) {
+  const char no_bits[1] = {0};
+  const Pixmap empty = XCreateBitmapFromData(display, window, no_bits, 1, 1);
+  XColor black{};
+  const Cursor cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(display, empty);
+  return cursor;
+}
+
+}  // namespace
+
+X11Toolkit::X11Toolkit(DisplayConnection& connection, LaunchOptions options)
+    : connection_(connection),
+      options_(std::move(options)),
+      fonts_(connection.display(), connection.screen()),
+      uploader_(connection),
+      format_(DefaultFormat(connection)) {
+  if (!options_.hosted()) return;
+  host_ = options_.placement == Placement::kRootWindow ? connection.root() : options_.window_id;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(connection.display(), host_, &attributes) == 0) return;
+  // Our window lives inside the host's: it must share its visual.
+  format_ = {attributes.visual, attributes.depth, attributes.colormap};
+  host_size_ = {0, 0, attributes.width, attributes.height};
+}
+
+X11Toolkit::~X11Toolkit() {
+  Display* display = connection_.display();
+  screen_.reset();
+  if (mark_owner_ != None) XDestroyWindow(display, mark_owner_);
+  if (blit_gc_ != nullptr) XFreeGC(display, blit_gc_);
+  if (blank_cursor_ != None) XFreeCursor(display, blank_cursor_);
+  // The connection may outlive us: let go of the mark now, and wait until the
+  // server has, so that a client asking next finds it free.
+  XSync(display, False);
+}
+
+void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
+  Display* display = connection_.display();
+  events_ = &events;
+  RaceScreenSetup setup;
+  setup.parent = options_.hosted() ? host_ : connection_.root();
+  setup.format = format_;
+  // On the root window the race is the desktop's background: no window
+  // manager may frame it (see ShowWindow).
+  setup.override_redirect = options_.placement != Placement::kHostWindow;
+  setup.takes_input = !options_.hosted();
+  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, events);
+  screen_->Create(design, setup);
+  // Told when the host goes: our window goes with it.
+  if (options_.placement == Placement::kHostWindow) {
+    XSelectInput(display, host_, StructureNotifyMask);
+    EndIfGone(host_);
+  }
+  blit_gc_ = XCreateGC(display, screen_->window(), 0, nullptr);
+  XSetGraphicsExposures(display, blit_gc_, False);
+  blank_cursor_ = CreateBlankCursor(display, screen_->window());
+  caption_ = design.caption;
+  events.OnLoad();
+  if (screen_->window() != None) XMapWindow(display, screen_->window());
+  RunEventLoop();
+}
+
+// Nothing but events from here on; the program ends from a handler.
+void X11Toolkit::RunEventLoop() {
+  for (;;) {
+    ProcessEvents();
+    if (screen_ == nullptr || screen_->window() == None) return;
+    WatchIfDue();
+    WaitForInput();
+  }
+}
+
+void X11Toolkit::WaitForInput() {
+  if (XPending(connection_.display()) > 0) return;
+  pollfd watched[2] = {{connection_.fd(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+  poll(watched, 2, MillisecondsToWatch());
+}
+
+// -1, for ever, while no watch runs.
+int X11Toolkit::MillisecondsToWatch() const {
+  if (watch_interval_ms_ <= 0) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      next_watch_ - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void X11Toolkit::WatchIfDue() {
+  if (watch_interval_ms_ <= 0 || events_ == nullptr) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_watch_) return;
+  next_watch_ = now + std::chrono::milliseconds(watch_interval_ms_);
+  events_->OnWatchTimer();
+}
+
+void X11Toolkit::StartWatchTimer(int interval_ms) {
+  watch_interval_ms_ = interval_ms;
+  next_watch_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
+}
+
+// The connection goes first, so the server takes our windows away and
+// gives the keyboard back before the process is gone.
+void X11Toolkit::EndProgram() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  XCloseDisplay(connection_.display());
+  std::_Exit(exit_status_);
+}
+
+// A window that went between the check at launch and our asking to hear of
+// its end would never tell us: the saver would run on, unseen.
+void X11Toolkit::EndIfGone(Window window) {
+  if (connection_.Exists(window)) return;
+  std::fprintf(stderr, "korvix: the window 0x%lx to draw into is gone\n", window);
+  exit_status_ = 1;
+  EndProgram();
+}
+
+void X11Toolkit::EndOnSignal() {
+  if (signals_.TakePending() != 0) EndProgram();
+}
+
+void X11Toolkit::ProcessEvents() {
+  EndOnSignal();
+  Display* display = connection_.display();
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    Dispatch(event);
+  }
+  if (screen_ != nullptr) screen_->DrawChangedTexts();
+  XFlush(display);
+}
+
+void X11Toolkit::Dispatch(const XEvent& event) {
+  if (open_dialog_ != nullptr && open_dialog_->Handle(event)) return;
+  if (screen_ == nullptr) return;
+  const Window race_window = screen_->window();
+  if (event.type == MapNotify && event.xmap.window == race_window) OnRaceWindowMapped();
+  if (event.type == ConfigureNotify && event.xconfigure.window == host_ && host_ != None) {
+    OnHostResized(event.xconfigure.width, event.xconfigure.height);
+    return;
+  }
+  if (event.type == DestroyNotify &&
+      (event.xdestroywindow.window == race_window || event.xdestroywindow.window == host_ ||
+       event.xdestroywindow.window == pane_)) {
+    OnWindowGone(event.xdestroywindow.window);
+    return;
+  }
+  screen_->Handle(event);
+}
+
+// A window of our own takes the keyboard; a full-screen one the pointer
+// too, so every input anywhere reaches the dismissal rules.
+void X11Toolkit::OnRaceWindowMapped() {
+  if (options_.hosted() || pane_ != None) return;
+  Display* display = connection_.display();
+  const Window window = screen_->window();
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  if (cursor_count_ >= 0 || grabbed_) return;
+  XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, None, blank_cursor_, CurrentTime);
+  grabbed_ = true;
+}
+
+// The host owns its window's size (the saver daemon follows the monitors):
+// the race goes on at the new size, as after a display change.
+void X11Toolkit::OnHostResized(int width, int height) {
+  if (width == host_size_.width && height == host_size_.height) return;
+  host_size_.width = width;
+  host_size_.height = height;
+  if (events_ != nullptr) events_->OnDisplayChange();
+}
+
+// The host's window, or the pane, took ours with it.
+void X11Toolkit::OnWindowGone(Window window) {
+  if (options_.hosted() || pane_ != None) {
+    std::fprintf(stderr, "korvix: the window 0x%lx it drew into was destroyed\n",
+                 window == screen_->window() ? (host_ != None ? host_ : pane_) : window);
+  }
+  XEvent destroyed{};
+  destroyed.type = DestroyNotify;
+  destroyed.xdestroywindow.window = screen_->window();
+  destroyed.xany.window = screen_->window();
+  screen_->Handle(destroyed);
+}
+
+// Queued input ends the wait at once; so does a signal.
+void X11Toolkit::WaitForNextFrame() {
+  Display* display = connection_.display();
+  if (screen_ != nullptr) screen_->DrawChangedTexts();
+  XFlush(display);
+  if (XPending(display) > 0) return;
+  pacer_.Wait(connection_.fd(), signals_.fd());
+}
+
+std::string X11Toolkit::ArgumentText() const { return options_.saver_arguments; }
+
+void X11Toolkit::SeedRandomFromClock() {
+  const auto ticks =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  random_.seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
+}
+
+// The top 24 bits over 2^24: exact in a float, so never 1.0f.
+float X11Toolkit::NextRandom() {
+  constexpr float kTwoToThe24 = 16777216.0f;
+  return static_cast<float>(random_() >> 8) / kTwoToThe24;
+}
+
+// 96 dots per inch, as the saver's layout was made for.
+TwipScale X11Toolkit::ScreenTwipScale() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
+
+// Hosted, the host's window is the screen the race is laid out on.
+TwipSize X11Toolkit::ScreenSize() const {
+  if (options_.hosted()) {
+    return {host_size_.width * kTwipsPerPixel, host_size_.height * kTwipsPerPixel};
+  }
+  Display* display = connection_.display();
+  return {DisplayWidth(display, connection_.screen()) * kTwipsPerPixel,
+          DisplayHeight(display, connection_.screen()) * kTwipsPerPixel};
+}
+
+// One screen, the X screen: a desk of several monitors is one wide screen
+// here, the race laid out over all of it, so no cover is ever asked for.
+std::vector<MonitorArea> X11Toolkit::Monitors() const {
+  const TwipSize size = ScreenSize();
+  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
+                       static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
+                      true}};
+}
+
+void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>&) {}
+
+// Its own loop until it closes; the race window's loop resumes after it.
+void X11Toolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {
+  DialogWindow dialog(connection_, fonts_, DefaultFormat(connection_), events);
+  dialog.Create(design);
+  DialogWindow* const outer_dialog = open_dialog_;
+  open_dialog_ = &dialog;
+  events.OnLoad(static_cast<WindowHandle>(dialog.window()));
+  if (dialog.window() != None) dialog.Show();
+  while (dialog.window() != None) {
+    ProcessEvents();
+    if (dialog.window() != None) WaitForInput();
+  }
+  open_dialog_ = outer_dialog;
+}
+
+void X11Toolkit::UnloadDialog() {
+  if (open_dialog_ != nullptr) open_dialog_->Close();
+}
+
+}  // namespace korvix::x11
