@@ -52,12 +52,15 @@ class NativeWorker:
     def setup(self):
         self.use_screen(1024, 768)
 
-    def use_screen(self, width, height):
-        if self.display and (self.display.width, self.display.height) == (width, height):
+    def use_screen(self, width, height, monitors=(), randr=False):
+        """A plain Xvfb of width x height; with `monitors`, a nested Xephyr
+        desk of those screens, RandR on with `randr`. A desk serves one
+        test only (see Display.fits)."""
+        if self.display and self.display.fits(width, height, monitors) and not randr:
             return
         if self.display:
             self.display.stop()
-        self.display = Display(width, height, self.root)
+        self.display = Display(width, height, self.root, monitors, randr)
 
     def wineserver_kill(self):
         """No Wine here; the session's cleanup calls this all the same."""
