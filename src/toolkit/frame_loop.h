@@ -38,6 +38,13 @@ class LoopPlatform {
   virtual Verdict DispatchEvents() = 0;
 };
 
+// Waits for the next frame deadline, dispatching whatever wakes the wait;
+// the events that came with the deadline are dispatched too. Empty when the
+// frame is due; otherwise the program is over: kEndNow when a handler ended
+// it, kGoOn when no event can come any more. Called by RunSaverLoop once per
+// frame (and by the benchmark's bare baseline).
+std::optional<Verdict> AwaitFrame(LoopPlatform& platform, FrameDeadlines& deadlines);
+
 // Called by a backend's Platform::Run once the core's OnLoad has gone on:
 // frames at deadlines while the core wants them, then the idle program's
 // events and watch. Returns kEndNow when the core ended the program, kGoOn
