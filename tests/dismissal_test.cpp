@@ -240,41 +240,54 @@ TEST(Dismissal, KeyDownEndsBeforeItsKeyPressAndNothingRunsAfterwards) {
   EXPECT_EQ(run.toolkit.pointer_shows(), 1);
 }
 
-TEST(Dismissal, KeyDuringTheStartLightsEndsTheRace) {
-  SaverRun run(OptionsFor("/s"));
-  run.toolkit.SetFrameStep(100);
-  run.toolkit.SetFrameHook([&run] {
-    if (run.toolkit.frames_waited() == 30) run.toolkit.PostKey(' ');
-  });
-  run.saver.Run();
-  EXPECT_TRUE(run.toolkit.ended());
-  EXPECT_EQ(run.toolkit.Text(kLabel2), "Starting Grid");
-  EXPECT_FALSE(run.toolkit.pointer_hidden());
-}
+// Endings that come from a frame of a running saver, or to its idle window.
+struct EndingCase {
+  const char* name;
+  const char* arguments;
+  std::uint32_t frame_step;
+  int at_frame;  // 0: once Run has returned, to the idle window
+  std::function<void(MemoryToolkit&)> post;
+  bool hides_pointer;
+  const char* banner;  // what the lap banner shows at the end; nullptr: not asked
+};
 
-TEST(Dismissal, DestroyedPreviewWindowEndsTheProgram) {
-  SaverRun run(OptionsFor("/p 1234"));
+class Endings : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Endings, EndTheProgramAndShowThePointerAgain) {
+  const EndingCase& c = GetParam();
+  SaverRun run(OptionsFor(c.arguments));
   run.toolkit.AddTopLevelWindow(kPane, "pane", {0, 0, 152, 112});
-  run.saver.Run();
-  ASSERT_FALSE(run.toolkit.ended());
-  run.toolkit.PostWindowDestroyed();
-  run.toolkit.DispatchPending();
-  EXPECT_TRUE(run.toolkit.ended());
-  // The preview never hid the pointer, so it never shows it.
-  EXPECT_EQ(run.toolkit.pointer_hides() + run.toolkit.pointer_shows(), 0);
-}
-
-TEST(Dismissal, FullScreenWindowClosedFromOutsideRestoresTheCursor) {
-  SaverRun run(OptionsFor("/s"));
-  run.toolkit.SetFrameStep(16);
-  run.toolkit.SetFrameHook([&run] {
-    if (run.toolkit.frames_waited() == 10) run.toolkit.PostWindowDestroyed();
+  run.toolkit.SetFrameStep(c.frame_step);
+  run.toolkit.SetFrameHook([&run, &c] {
+    if (run.toolkit.frames_waited() == c.at_frame) c.post(run.toolkit);
   });
   run.saver.Run();
+  if (c.at_frame == 0) {
+    ASSERT_FALSE(run.toolkit.ended());
+    c.post(run.toolkit);
+    run.toolkit.DispatchPending();
+  }
   EXPECT_TRUE(run.toolkit.ended());
   EXPECT_FALSE(run.saver.race().Running);
   EXPECT_FALSE(run.toolkit.pointer_hidden());
+  // A preview never hid the pointer, so it never shows it.
+  EXPECT_EQ(run.toolkit.pointer_hides(), c.hides_pointer ? 1 : 0);
+  EXPECT_EQ(run.toolkit.pointer_shows(), c.hides_pointer ? 1 : 0);
+  if (c.banner != nullptr) {
+    EXPECT_EQ(run.toolkit.Text(kLabel2), c.banner);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Endings,
+    ::testing::Values(
+        EndingCase{"KeyDuringTheStartLights", "/s", 100, 30,
+                   [](MemoryToolkit& toolkit) { toolkit.PostKey(' '); }, true, "Starting Grid"},
+        EndingCase{"FullScreenWindowClosedFromOutside", "/s", 16, 10,
+                   [](MemoryToolkit& toolkit) { toolkit.PostWindowDestroyed(); }, true, nullptr},
+        EndingCase{"DestroyedPreviewWindow", "/p 1234", 0, 0,
+                   [](MemoryToolkit& toolkit) { toolkit.PostWindowDestroyed(); }, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvix
