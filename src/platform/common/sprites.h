@@ -9,7 +9,7 @@
 
 #include "toolkit/design.h"
 
-namespace korvix::x11 {
+namespace korvix::common {
 
 struct RgbImage {
   int width = 0;
@@ -24,4 +24,4 @@ RgbImage DecodeBitmap(std::span<const unsigned char> bytes);
 // The picture a picture box of this design shows; empty for kNone.
 RgbImage EmbeddedPicture(PictureSource source, int sprite);
 
-}  // namespace korvix::x11
+}  // namespace korvix::common

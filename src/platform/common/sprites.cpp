@@ -1,10 +1,10 @@
-#include "platform/x11/sprites.h"
+#include "platform/common/sprites.h"
 
 #include <cstdlib>
 
-#include "platform/x11/korvix_sprites.h"
+#include "platform/common/korvix_sprites.h"
 
-namespace korvix::x11 {
+namespace korvix::common {
 namespace {
 
 constexpr std::size_t kHeaderSize = 54;
@@ -56,4 +56,4 @@ RgbImage EmbeddedPicture(PictureSource source, int sprite) {
   return DecodeBitmap({car.data, car.size});
 }
 
-}  // namespace korvix::x11
+}  // namespace korvix::common
