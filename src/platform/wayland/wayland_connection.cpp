@@ -221,14 +221,33 @@ void WaylandConnection::OnGlobalRemove(void* data, wl_registry*, std::uint32_t n
   }
 }
 
+// Devices come and go (a virtual keyboard or pointer, a mouse unplugged):
+// the seat's keyboard and pointer follow its capabilities.
 void WaylandConnection::OnSeatCapabilities(std::uint32_t capabilities) {
-  if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && keyboard_ == nullptr) {
+  const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+  if (keyboard && keyboard_ == nullptr) {
     keyboard_ = wl_seat_get_keyboard(seat_);
     wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
+  } else if (!keyboard && keyboard_ != nullptr) {
+    if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+      wl_keyboard_release(keyboard_);
+    } else {
+      wl_keyboard_destroy(keyboard_);
+    }
+    keyboard_ = nullptr;
   }
-  if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && pointer_ == nullptr) {
+  if (pointer && pointer_ == nullptr) {
     pointer_ = wl_seat_get_pointer(seat_);
     wl_pointer_add_listener(pointer_, &kPointerListener, this);
+  } else if (!pointer && pointer_ != nullptr) {
+    if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+      wl_pointer_release(pointer_);
+    } else {
+      wl_pointer_destroy(pointer_);
+    }
+    pointer_ = nullptr;
+    pointer_surface_ = nullptr;
   }
 }
 
