@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -289,3 +290,49 @@ def running(program, runtime=None):
                 continue
         found.append(int(entry.name))
     return found
+
+
+class TestCompositor:
+    """tests/e2e/wayland/test_compositor: two outputs (TEST-1 800x600 and
+    TEST-2 640x480), commands on its standard input, what clients did as
+    lines on its standard output."""
+
+    def __init__(self, session, *args):
+        self.runtime = Path(tempfile.mkdtemp(prefix="korvix-wl-test-", dir=session.worker.root))
+        os.chmod(self.runtime, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=str(self.runtime))
+        self.process = subprocess.Popen([str(session.worker.helpers / "test_compositor"), *args], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        session.processes.append(Process(self.process, "test_compositor"))
+        self.lines = []
+        self._lock = threading.Lock()
+        first = self.process.stdout.readline().decode().split()
+        check(first[:1] == ["ready"], f"test_compositor did not start ({first})")
+        self.socket = first[1]
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self._lock:
+                self.lines.append(line.decode().strip())
+
+    def env(self):
+        return {"XDG_RUNTIME_DIR": str(self.runtime), "WAYLAND_DISPLAY": self.socket}
+
+    def command(self, line):
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+
+    def wait_line(self, line, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self._lock:
+                if line in self.lines:
+                    return True
+            time.sleep(0.02)
+        return False
+
+    def seen(self):
+        with self._lock:
+            return list(self.lines)

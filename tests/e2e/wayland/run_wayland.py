@@ -39,7 +39,7 @@ def run_lane(index, tests, options, results):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", default=str(harness_wayland.DEFAULT_PROGRAM), help="the korvix to test")
-    parser.add_argument("--helpers", default=str(harness_wayland.DEFAULT_HELPERS), help="folder of virtual_pointer")
+    parser.add_argument("--helpers", default=str(harness_wayland.DEFAULT_HELPERS), help="folder of virtual_pointer and test_compositor")
     parser.add_argument("--artifacts", default=str(harness.REPO / "build" / "e2e-wayland-artifacts"),
                         help="where screenshots of failed tests go")
     parser.add_argument("-k", dest="pattern", default="", help="run tests whose name contains one of these (a,b)")
@@ -48,7 +48,8 @@ def main():
     options = parser.parse_args()
 
     tests = runner.load_tests(HERE, options.pattern)
-    missing = [p for p in (Path(options.program), Path(options.helpers) / "virtual_pointer") if not p.exists()]
+    missing = [p for p in (Path(options.program), Path(options.helpers) / "virtual_pointer",
+                           Path(options.helpers) / "test_compositor") if not p.exists()]
     missing += [Path(tool) for tool in ("sway", "swaymsg", "grim", "wtype", "swayidle") if not shutil.which(tool)]
     if missing:
         return runner.fail_all(tests, f"missing {', '.join(str(m) for m in missing)}", "e2e-wayland")
