@@ -46,7 +46,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "korvix: %s\n", refused.c_str());
     return 1;
   }
-  Saver saver(toolkit);
+  Saver saver(toolkit.ports());
   saver.Run();
   return 0;
 }

@@ -255,11 +255,11 @@ void WaylandConnection::Flush() { wl_display_flush(display_); }
 
 bool WaylandConnection::Roundtrip() { return wl_display_roundtrip(display_) >= 0; }
 
-bool WaylandConnection::Dispatch(int timeout_ms, int other_fd, Wake* wake) {
-  if (wake != nullptr) *wake = Wake::kTimeout;
+bool WaylandConnection::Dispatch(int timeout_ms, int other_fd, ConnectionWake* wake) {
+  if (wake != nullptr) *wake = ConnectionWake::kTimeout;
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) return false;
-    if (wake != nullptr) *wake = Wake::kEvents;
+    if (wake != nullptr) *wake = ConnectionWake::kEvents;
     timeout_ms = 0;
   }
   // A full socket is the compositor falling behind; the poll waits it out.
@@ -271,12 +271,12 @@ bool WaylandConnection::Dispatch(int timeout_ms, int other_fd, Wake* wake) {
   const int ready = poll(watched, other_fd >= 0 ? 2 : 1, timeout_ms);
   if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     if (wl_display_read_events(display_) < 0) return false;
-    if (wake != nullptr) *wake = Wake::kEvents;
+    if (wake != nullptr) *wake = ConnectionWake::kEvents;
   } else {
     wl_display_cancel_read(display_);
   }
   if (ready > 0 && other_fd >= 0 && (watched[1].revents & POLLIN) != 0 && wake != nullptr) {
-    *wake = Wake::kOtherFd;
+    *wake = ConnectionWake::kOtherFd;
   }
   return wl_display_dispatch_pending(display_) >= 0;
 }

@@ -53,7 +53,7 @@ class ConnectionEvents {
   virtual void OnPointerMotion(double x, double y) = 0;
 };
 
-enum class Wake { kEvents, kTimeout, kOtherFd };
+enum class ConnectionWake { kEvents, kTimeout, kOtherFd };
 
 class WaylandConnection {
  public:
@@ -80,7 +80,7 @@ class WaylandConnection {
   // Sends what is queued, waits up to `timeout_ms` (-1: for ever) for the
   // compositor or `other_fd` (-1: none), and dispatches what came. False
   // once the connection has failed: see Failure().
-  bool Dispatch(int timeout_ms, int other_fd, Wake* wake = nullptr);
+  bool Dispatch(int timeout_ms, int other_fd, ConnectionWake* wake = nullptr);
   bool Roundtrip();
   void Flush();
   // Why the connection failed, in a sentence; empty while it is well.

@@ -5,17 +5,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/wayland/keys.h"
+
 namespace korvix::wayland {
 namespace {
-
-// The race window and its picture boxes as the core's handles name them.
-constexpr WindowHandle kRaceWindow = 1;
-constexpr SurfaceHandle kPictureHandleBase = 0x1000;
-// Without a frame to wait for (nothing changed), a frame lasts this long.
-constexpr auto kIdleFrame = std::chrono::microseconds(16'667);
 
 // Mouse buttons as the race window's handlers number them; 0: no button.
 int HandlerButton(std::uint32_t button) {
@@ -89,31 +86,22 @@ std::string WaylandToolkit::Start() {
   return {};
 }
 
-// ---- Program -------------------------------------------------------------------
+// ---- Program and loop -------------------------------------------------------------
 
-// The surfaces go up only when the window is shown (ShowWindow): a dialog
-// start never covers the desk.
-void WaylandToolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
-  events_ = &events;
+// The surfaces go up only when the window is shown (ShowWindow): a start
+// that ends at once never covers the desk. A handler's kEndNow ends the
+// program on the spot (EndProgram).
+void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
+  events_ = std::make_unique<EndAtOnce>(core, [this] { EndProgram(); });
   caption_ = design.caption;
   placement_ = design.client;
   scene_.Create(design);
   scene_.Resize(race_output_->width, race_output_->height);
-  events.OnLoad();
+  events_->Check(core.OnLoad());
   if (!shown_) ShowWindow();
-  for (;;) {
-    ProcessEvents();
-    WaitForNextFrame();
-    if (watch_interval_ms_ > 0 && std::chrono::steady_clock::now() >= next_watch_) {
-      next_watch_ =
-          std::chrono::steady_clock::now() + std::chrono::milliseconds(watch_interval_ms_);
-      events.OnWatchTimer();
-    }
-  }
+  events_->Check(RunSaverLoop(core, *this, deadlines_));
 }
 
-// The requests that take our surfaces away go out first, so the desk is
-// given back before the process is gone.
 void WaylandToolkit::EndProgram() {
   surfaces_.clear();
   connection_.Flush();
@@ -128,6 +116,7 @@ void WaylandToolkit::Fail(const std::string& message) {
   EndProgram();
 }
 
+// A clean end, as for input, and then death by the signal.
 void WaylandToolkit::EndOnSignal() {
   const int signal_number = signals_.TakePending();
   if (signal_number == 0) return;
@@ -138,24 +127,75 @@ void WaylandToolkit::EndOnSignal() {
   TerminationSignals::DieBy(signal_number);
 }
 
-void WaylandToolkit::DispatchOrEnd(int timeout_ms) {
-  Wake wake = Wake::kTimeout;
+ConnectionWake WaylandToolkit::DispatchOrEnd(int timeout_ms) {
+  ConnectionWake wake = ConnectionWake::kTimeout;
   if (!connection_.Dispatch(timeout_ms, signals_.fd(), &wake)) {
     const std::string failure = connection_.Failure();
     Fail(failure.empty() ? "the connection to the compositor failed" : failure);
   }
-  if (wake == Wake::kOtherFd) EndOnSignal();
+  if (wake == ConnectionWake::kOtherFd) EndOnSignal();
   const OutputSurface* race = RaceSurface();
   if (race != nullptr && race->closed()) {
     Fail("the compositor closed the race's surface on the output '" + race_output_->name + "'");
   }
+  return wake;
 }
 
-void WaylandToolkit::ProcessEvents() {
+std::int64_t WaylandToolkit::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t WaylandToolkit::Ticks(int milliseconds) const {
+  return std::int64_t{milliseconds} * 1'000'000;
+}
+
+// What the frame drew goes out as the surface's next frame, with a frame
+// callback, unless the last one is still pending or nothing changed.
+void WaylandToolkit::PresentFrame() {
+  OutputSurface* race = RaceSurface();
+  if (race == nullptr || !shown_) return;
+  scene_.DrawChangedControls();
+  for (const auto& [output, surface] : surfaces_) {
+    if (output != race_output_) surface->ShowBlack();
+  }
+  if (race->frame_due()) race->Present(scene_.canvas());
+  connection_.Flush();
+}
+
+// The compositor's frame callback is the frame clock: a frame is due when
+// the compositor asks for the next one, so the race follows the output's
+// refresh, and waits while the compositor hides the surface (no callback
+// comes). Only when nothing changed, and so no callback was asked for, does
+// the deadline decide. Input, or a signal, ends the wait at once.
+Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
+  PresentFrame();
+  const OutputSurface* race = RaceSurface();
+  for (;;) {
+    if (!input_.empty()) return Wake::kEvents;
+    const bool callback_pending = race != nullptr && !race->frame_due();
+    if (callback_pending) {
+      DispatchOrEnd(-1);
+      if (race->frame_due() && deadline) return Wake::kDeadline;
+      continue;
+    }
+    int timeout_ms = -1;
+    if (deadline) {
+      const std::int64_t left = *deadline - Now();
+      if (left <= 0) return Wake::kDeadline;
+      timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
+    }
+    DispatchOrEnd(timeout_ms);
+  }
+}
+
+Verdict WaylandToolkit::DispatchEvents() {
   EndOnSignal();
   DispatchOrEnd(0);
   ResizeRaceIfConfigured();
   DeliverInput();
+  return Verdict::kGoOn;
 }
 
 void WaylandToolkit::DeliverInput() {
@@ -164,10 +204,10 @@ void WaylandToolkit::DeliverInput() {
   for (const Input& input : pending) {
     switch (input.kind) {
       case Input::Kind::kKey:
-        events_->OnKeyDown(input.value);
+        events_->OnKeyDown(KeyOfEvdevCode(input.value));
         break;
       case Input::Kind::kButton:
-        events_->OnMouseDown(input.value);
+        events_->OnMouseDown(static_cast<int>(input.value));
         break;
       case Input::Kind::kClick:
         events_->OnClick();
@@ -183,47 +223,22 @@ void WaylandToolkit::DeliverInput() {
   }
 }
 
-// The compositor's frame callback paces the race: the frame just drawn goes
-// out, and the next starts when the compositor asks for it. A surface the
-// compositor hides gets no callback, and the race waits. Input, or a
-// signal, ends the wait at once.
-void WaylandToolkit::WaitForNextFrame() {
-  OutputSurface* race = RaceSurface();
-  if (race == nullptr || !shown_) return;
-  scene_.DrawChangedControls();
-  ShowBlackOutputs();
-  if (!input_.empty()) return;
-  if (race->frame_due() && !race->Present(scene_.canvas())) {
-    const auto until = std::chrono::steady_clock::now() + kIdleFrame;
-    while (input_.empty()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return;
-      DispatchOrEnd(static_cast<int>(left.count()));
-    }
-    return;
-  }
-  while (input_.empty() && !race->frame_due()) DispatchOrEnd(-1);
-}
-
 std::string WaylandToolkit::ArgumentText() const { return options_.saver_arguments; }
 
-void WaylandToolkit::SeedRandomFromClock() {
-  const auto ticks =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  random_.seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
+std::uint32_t WaylandToolkit::TickCount() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// The top 24 bits over 2^24: exact in a float, so never 1.0f.
-float WaylandToolkit::NextRandom() {
-  constexpr float kTwoToThe24 = 16777216.0f;
-  return static_cast<float>(random_() >> 8) / kTwoToThe24;
+std::uint64_t WaylandToolkit::FineTicks() const {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-TwipScale WaylandToolkit::ScreenTwipScale() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
+TwipScale WaylandToolkit::TwipsPerPixel() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
 
 // The race's output, at the size its surface was given once it has one.
-TwipSize WaylandToolkit::ScreenSize() const {
+TwipSize WaylandToolkit::Size() const {
   const OutputSurface* race = RaceSurface();
   const int width = race != nullptr && race->configured() ? race->width() : race_output_->width;
   const int height = race != nullptr && race->configured() ? race->height() : race_output_->height;
@@ -233,18 +248,13 @@ TwipSize WaylandToolkit::ScreenSize() const {
 // The race's output is the one screen the core lays the race out on; the
 // other outputs' black surfaces are this layer's own, so no cover is asked.
 std::vector<MonitorArea> WaylandToolkit::Monitors() const {
-  const TwipSize size = ScreenSize();
+  const TwipSize size = Size();
   return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
                        static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
                       true}};
 }
 
-void WaylandToolkit::SetCoverWindows(const std::vector<PixelRect>&) {}
-
-void WaylandToolkit::StartWatchTimer(int interval_ms) {
-  watch_interval_ms_ = interval_ms;
-  next_watch_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
-}
+void WaylandToolkit::CoverMonitors(const std::vector<PixelRect>&) {}
 
 // ---- Outputs and their surfaces ------------------------------------------------------
 
@@ -276,12 +286,6 @@ void WaylandToolkit::OnOutputRemoved(Output& output) {
   surfaces_.erase(&output);
 }
 
-void WaylandToolkit::ShowBlackOutputs() {
-  for (const auto& [output, surface] : surfaces_) {
-    if (output != race_output_) surface->ShowBlack();
-  }
-}
-
 // The compositor gave the race's surface another size: the race goes on at
 // it, as after a display change.
 void WaylandToolkit::ResizeRaceIfConfigured() {
@@ -297,7 +301,7 @@ void WaylandToolkit::ResizeRaceIfConfigured() {
 // ---- Input -------------------------------------------------------------------------
 
 void WaylandToolkit::OnKeyDown(std::uint32_t evdev_key) {
-  input_.push_back({Input::Kind::kKey, static_cast<int>(evdev_key)});
+  input_.push_back({Input::Kind::kKey, evdev_key});
 }
 
 void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
@@ -305,7 +309,7 @@ void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
   if (handler_button == 0) return;
   if (pressed) {
     if (handler_button == 1) left_pressed_ = true;
-    input_.push_back({Input::Kind::kButton, handler_button});
+    input_.push_back({Input::Kind::kButton, static_cast<std::uint32_t>(handler_button)});
   } else if (handler_button == 1 && left_pressed_) {
     left_pressed_ = false;
     input_.push_back({Input::Kind::kClick});
@@ -339,7 +343,7 @@ void WaylandToolkit::OnPointerAt(wl_surface* surface, double x, double y) {
                     static_cast<float>(std::floor(desk_y))});
 }
 
-// ---- The race window ------------------------------------------------------------------
+// ---- The race view --------------------------------------------------------------------
 
 void WaylandToolkit::SetCaption(std::string_view caption) { caption_ = caption; }
 
@@ -349,6 +353,9 @@ void WaylandToolkit::SetPlacement(const TwipRect& place) { placement_ = place; }
 TwipRect WaylandToolkit::Placement() const { return placement_; }
 
 void WaylandToolkit::SetWindowVisible(bool) {}
+
+// The overlay layer is above every window already.
+void WaylandToolkit::KeepOnTop() {}
 
 // Every output gets its surface (only the race's without the layer shell),
 // and the race's is waited for until the compositor has given it a size.
@@ -361,15 +368,8 @@ void WaylandToolkit::ShowWindow() {
   }
   while (!RaceSurface()->configured()) DispatchOrEnd(-1);
   ResizeRaceIfConfigured();
-  scene_.DrawChangedControls();
-  ShowBlackOutputs();
-  RaceSurface()->Present(scene_.canvas());
-  connection_.Flush();
+  PresentFrame();
 }
-
-WindowHandle WaylandToolkit::Handle() const { return kRaceWindow; }
-
-SurfaceHandle WaylandToolkit::Surface() const { return kRaceWindow; }
 
 void WaylandToolkit::Repaint() { scene_.Repaint(); }
 
@@ -401,62 +401,21 @@ void WaylandToolkit::ListInsert(ControlId list, int index, std::string_view row)
 
 void WaylandToolkit::ListRemove(ControlId list, int index) { scene_.ListRemove(list, index); }
 
-SurfaceHandle WaylandToolkit::PictureSurface(ControlId picture) const {
-  return scene_.Picture(picture) != nullptr ? kPictureHandleBase + picture : 0;
-}
-
 PixelSize WaylandToolkit::PicturePixelSize(ControlId picture) const {
   const common::RgbImage* image = scene_.Picture(picture);
   return image != nullptr ? PixelSize{image->width, image->height} : PixelSize{};
 }
 
-void WaylandToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
-                            std::int32_t width, std::int32_t height, SurfaceHandle source) {
-  if (destination != kRaceWindow || source < kPictureHandleBase) return;
-  scene_.Blit(static_cast<ControlId>(source - kPictureHandleBase), x, y, width, height);
+void WaylandToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height) {
+  scene_.Blit(picture, x, y, width, height);
 }
 
-// ---- System calls ----------------------------------------------------------------------
+// ---- Host and pointer --------------------------------------------------------------------
 
 // A Wayland client sees no other client's windows: a running saver shows by
-// its mark alone.
-WindowHandle WaylandToolkit::FindTopLevelWindow(std::string_view) const { return 0; }
-
-bool WaylandToolkit::IsWindow(WindowHandle window) const { return window == kRaceWindow; }
-
-// The cursor is hidden over every surface of ours at each enter.
-int WaylandToolkit::ShowCursor(bool show) {
-  cursor_count_ += show ? 1 : -1;
-  return cursor_count_;
-}
-
-// The overlay layer is above every window already.
-void WaylandToolkit::SetTopmost(WindowHandle) {}
-
-void WaylandToolkit::GetWindowRect(WindowHandle, PixelRect&) const {}
-
-bool WaylandToolkit::SetParent(WindowHandle, WindowHandle) { return false; }
-
-void WaylandToolkit::BringWindowToTop(WindowHandle) {}
-
-std::uint32_t WaylandToolkit::TickCount() const {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-WindowFacts WaylandToolkit::DescribeWindow(WindowHandle) const { return {}; }
-
-// A lock on a file beside the compositor's socket, held until the process
-// ends; the system lets go of it however the process ends.
-bool WaylandToolkit::ClaimFullScreenMark() {
-  const std::string path = MarkPath();
-  if (path.empty()) return true;
-  if (mark_fd_ < 0) mark_fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  return mark_fd_ >= 0 && flock(mark_fd_, LOCK_EX | LOCK_NB) == 0;
-}
-
-bool WaylandToolkit::FullScreenMarkHeld() const {
+// its mark alone, a lock on a file beside the compositor's socket.
+bool WaylandToolkit::FullScreenSaverRunning(std::string_view) const {
   if (mark_fd_ >= 0) return true;
   const std::string path = MarkPath();
   if (path.empty()) return false;
@@ -467,10 +426,52 @@ bool WaylandToolkit::FullScreenMarkHeld() const {
   return held;
 }
 
+// Held until the process ends; the system lets go of it however it ends.
+bool WaylandToolkit::ClaimFullScreen() {
+  const std::string path = MarkPath();
+  if (path.empty()) return true;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  mark_fd_ = fd;
+  return true;
+}
+
+// No display-properties host, and no preview pane, on Wayland.
+bool WaylandToolkit::HostWindowExists(std::string_view) const { return false; }
+void WaylandToolkit::RaiseHostWindow(std::string_view) {}
+WindowFacts WaylandToolkit::DescribePane(WindowHandle) const { return {}; }
+bool WaylandToolkit::PaneExists(WindowHandle) const { return false; }
+PixelRect WaylandToolkit::PaneRect(WindowHandle) const { return {}; }
+bool WaylandToolkit::ParentInto(WindowHandle) { return false; }
+
+// Hidden at once if the pointer is over a surface of ours already, and at
+// every enter after.
+void WaylandToolkit::HidePointer() {
+  pointer_hidden_ = true;
+  if (connection_.pointer() != nullptr && SurfaceOf(connection_.pointer_surface()) != nullptr) {
+    wl_pointer_set_cursor(connection_.pointer(), enter_serial_, nullptr, 0, 0);
+  }
+}
+
+// Only an ending shows it again, and the compositor draws its own cursor
+// once our surfaces are gone.
+void WaylandToolkit::ShowPointer() { pointer_hidden_ = false; }
+
 // ---- Dialogs ----------------------------------------------------------------------------
 
-void WaylandToolkit::ShowModalDialog(const WindowDesign&, DialogEvents&) {}
+// Never reached: the program opens the dialogs through X11 (Xwayland), or
+// refuses them with a message, before it connects here (platform/wayland/
+// main.cpp). A dialog asked for all the same closes at once.
+Verdict WaylandToolkit::RunModalDialog(const WindowDesign&, DialogEvents&) {
+  return Verdict::kGoOn;
+}
 
-void WaylandToolkit::UnloadDialog() {}
+void WaylandToolkit::KeepDialogOnTop() {}
+
+void WaylandToolkit::CloseDialog() {}
 
 }  // namespace korvix::wayland
