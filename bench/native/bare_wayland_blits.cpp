@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const int height = surface.height();
   Canvas canvas;
   canvas.Resize(width, height);
-  std::vector<korvix::common::RgbImage> sprites;
+  std::vector<korvix::RgbImage> sprites;
   for (int sprite = 0; sprite < kSprites; ++sprite) {
     sprites.push_back(korvix::common::EmbeddedPicture(korvix::PictureSource::kCar, sprite));
   }

@@ -49,7 +49,7 @@ TEST(Damage, BeyondTheMostRectanglesMergesIntoTheirBounds) {
   EXPECT_TRUE(damage.empty());
 }
 
-common::RgbImage Image(int width, int height, std::uint32_t rgb) {
+RgbImage Image(int width, int height, std::uint32_t rgb) {
   return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgb)};
 }
 

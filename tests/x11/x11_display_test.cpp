@@ -183,22 +183,22 @@ std::uint32_t Rgb(const XImage& image, int x, int y, const PixelFormat& format) 
 
 TEST(Sprites, EveryPictureIsCompiledIn) {
   for (int sprite = 0; sprite < 11; ++sprite) {
-    const common::RgbImage car = common::EmbeddedPicture(PictureSource::kCar, sprite);
+    const RgbImage car = common::EmbeddedPicture(PictureSource::kCar, sprite);
     EXPECT_EQ(car.width, 45) << "car " << sprite;
     EXPECT_EQ(car.height, 100) << "car " << sprite;
   }
-  const common::RgbImage light = common::EmbeddedPicture(PictureSource::kStartLight, 0);
+  const RgbImage light = common::EmbeddedPicture(PictureSource::kStartLight, 0);
   EXPECT_EQ(light.width, 40);
   EXPECT_EQ(light.height, 40);
   EXPECT_TRUE(common::EmbeddedPicture(PictureSource::kCar, 11).pixels.empty());
-  EXPECT_TRUE(common::DecodeBitmap({}).pixels.empty());
+  EXPECT_TRUE(DecodeBitmap({}).pixels.empty());
 }
 
 TEST_F(OnServer, UploadedPictureHoldsEveryPixel) {
   const PixelFormat format = DefaultFormat(*connection_);
   const PixmapUploader uploader(*connection_);
   EXPECT_TRUE(uploader.uses_shared_memory()) << "a local Xvfb offers MIT-SHM";
-  const common::RgbImage car = common::EmbeddedPicture(PictureSource::kCar, 3);
+  const RgbImage car = common::EmbeddedPicture(PictureSource::kCar, 3);
   const Pixmap pixmap = uploader.Upload(connection_->root(), format, car);
   ASSERT_NE(pixmap, None);
   XImage* image = XGetImage(display(), pixmap, 0, 0, car.width, car.height, AllPlanes, ZPixmap);
@@ -273,7 +273,7 @@ WindowDesign OnePictureWindow() {
 TEST_F(OnServer, CarBlitLandsWhereAsked) {
   const PixelFormat format = DefaultFormat(*connection_);
   X11Toolkit toolkit(*connection_, ParseLaunchOptions({"/s"}, nullptr));
-  const common::RgbImage car = common::EmbeddedPicture(PictureSource::kCar, 5);
+  const RgbImage car = common::EmbeddedPicture(PictureSource::kCar, 5);
   constexpr int kX = 210;
   constexpr int kY = 150;
   XImage* image = nullptr;

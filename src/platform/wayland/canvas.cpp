@@ -73,7 +73,7 @@ void Canvas::Fill(const Rect& rect, std::uint32_t rgb) {
   damage_.Add(at);
 }
 
-void Canvas::Blit(const common::RgbImage& image, int x, int y, int width, int height) {
+void Canvas::Blit(const RgbImage& image, int x, int y, int width, int height) {
   const Rect source_part{x, y, std::min(width, image.width), std::min(height, image.height)};
   const Rect at = Clip(source_part);
   if (at.empty()) return;

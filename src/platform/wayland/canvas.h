@@ -52,7 +52,7 @@ class Canvas {
   // Each is clipped by the canvas, and by `clip` where one is given.
   void Fill(const Rect& rect, std::uint32_t rgb);
   // Copies the top-left `width` x `height` of `image` to (x, y).
-  void Blit(const common::RgbImage& image, int x, int y, int width, int height);
+  void Blit(const RgbImage& image, int x, int y, int width, int height);
   // Blends `rgb` in by an 8-bit coverage mask of `mask_width` columns.
   void Blend(int x, int y, const std::uint8_t* mask, int mask_width, int mask_rows, int pitch,
              std::uint32_t rgb, const Rect& clip);

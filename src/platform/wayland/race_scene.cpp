@@ -127,14 +127,14 @@ void RaceScene::ListRemove(ControlId id, int index) {
   control->changed = true;
 }
 
-const common::RgbImage* RaceScene::Picture(ControlId id) const {
+const RgbImage* RaceScene::Picture(ControlId id) const {
   const Control* control = Find(id);
   return control != nullptr && control->design.kind == ControlKind::kPicture ? &control->picture
                                                                              : nullptr;
 }
 
 void RaceScene::Blit(ControlId picture, int x, int y, int width, int height) {
-  const common::RgbImage* image = Picture(picture);
+  const RgbImage* image = Picture(picture);
   if (image == nullptr || width <= 0 || height <= 0) return;
   canvas_.Blit(*image, x, y, width, height);
   const Rect drawn{x, y, std::min(width, image->width), std::min(height, image->height)};

@@ -41,7 +41,7 @@ class RaceScene {
   void ListRemove(ControlId id, int index);
 
   // nullptr for an id that is no picture box.
-  const common::RgbImage* Picture(ControlId id) const;
+  const RgbImage* Picture(ControlId id) const;
   void Blit(ControlId picture, int x, int y, int width, int height);
   // Black background, the controls drawn again; nothing of the race stays.
   void Repaint();
@@ -62,7 +62,7 @@ class RaceScene {
     bool changed = true;
     std::string text;
     std::vector<std::string> rows;
-    common::RgbImage picture;
+    RgbImage picture;
   };
 
   Control* Find(ControlId id);

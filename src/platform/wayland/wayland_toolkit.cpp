@@ -402,7 +402,7 @@ void WaylandToolkit::ListInsert(ControlId list, int index, std::string_view row)
 void WaylandToolkit::ListRemove(ControlId list, int index) { scene_.ListRemove(list, index); }
 
 PixelSize WaylandToolkit::PicturePixelSize(ControlId picture) const {
-  const common::RgbImage* image = scene_.Picture(picture);
+  const RgbImage* image = scene_.Picture(picture);
   return image != nullptr ? PixelSize{image->width, image->height} : PixelSize{};
 }
 

@@ -32,7 +32,7 @@ PixmapUploader::PixmapUploader(const DisplayConnection& connection)
       shared_memory_(connection.local() && XShmQueryExtension(connection.display()) == True) {}
 
 Pixmap PixmapUploader::Upload(Drawable drawable, const PixelFormat& format,
-                              const common::RgbImage& image) const {
+                              const RgbImage& image) const {
   if (image.width <= 0 || image.height <= 0) return None;
   Display* display = connection_.display();
   const Pixmap pixmap =
@@ -47,7 +47,7 @@ Pixmap PixmapUploader::Upload(Drawable drawable, const PixelFormat& format,
 }
 
 void PixmapUploader::Fill(XImage& target, const PixelFormat& format,
-                          const common::RgbImage& image) const {
+                          const RgbImage& image) const {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       XPutPixel(&target, x, y,
@@ -57,7 +57,7 @@ void PixmapUploader::Fill(XImage& target, const PixelFormat& format,
 }
 
 bool PixmapUploader::UploadShared(Pixmap pixmap, GC gc, const PixelFormat& format,
-                                  const common::RgbImage& image) const {
+                                  const RgbImage& image) const {
   Display* display = connection_.display();
   XShmSegmentInfo segment{};
   XImage* shared = XShmCreateImage(display, format.visual, static_cast<unsigned>(format.depth),
@@ -91,7 +91,7 @@ bool PixmapUploader::UploadShared(Pixmap pixmap, GC gc, const PixelFormat& forma
 }
 
 void PixmapUploader::UploadPlain(Pixmap pixmap, GC gc, const PixelFormat& format,
-                                 const common::RgbImage& image) const {
+                                 const RgbImage& image) const {
   Display* display = connection_.display();
   XImage* plain =
       XCreateImage(display, format.visual, static_cast<unsigned>(format.depth), ZPixmap, 0, nullptr,

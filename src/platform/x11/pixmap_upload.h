@@ -25,14 +25,14 @@ class PixmapUploader {
 
   // A pixmap of `image`'s size and `format`'s depth holding its pixels, on
   // the screen of `drawable`. None for an empty image.
-  Pixmap Upload(Drawable drawable, const PixelFormat& format, const common::RgbImage& image) const;
+  Pixmap Upload(Drawable drawable, const PixelFormat& format, const RgbImage& image) const;
 
  private:
-  void Fill(XImage& target, const PixelFormat& format, const common::RgbImage& image) const;
+  void Fill(XImage& target, const PixelFormat& format, const RgbImage& image) const;
   bool UploadShared(Pixmap pixmap, GC gc, const PixelFormat& format,
-                    const common::RgbImage& image) const;
+                    const RgbImage& image) const;
   void UploadPlain(Pixmap pixmap, GC gc, const PixelFormat& format,
-                   const common::RgbImage& image) const;
+                   const RgbImage& image) const;
 
   const DisplayConnection& connection_;
   bool shared_memory_ = false;

@@ -156,6 +156,15 @@ class WaylandWorker:
     def run(self, args, timeout=60, **kwargs):
         return subprocess.run(args, env=self.env(), timeout=timeout, stdin=subprocess.DEVNULL, **kwargs)
 
+    def setup(self):
+        """Nothing before the first test: each starts its own compositor."""
+
+    def use_screen(self, width, height, monitors=()):
+        self.screen = (width, height)
+
+    def prepare_for(self, test):
+        self.start_compositor(*test.e2e_screen)
+
     def start_compositor(self, width, height):
         self.stop_compositor()
         self.compositor = Compositor(self.root, width, height)
