@@ -55,7 +55,6 @@ struct ChoiceCase {
   const char* what;
   std::vector<std::string> arguments;
   const char* wayland_display;
-  const char* x_display;
   common::Backend backend;
   std::vector<std::string> left;
   bool error;
@@ -65,8 +64,7 @@ class ChoiceTable : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoiceTable, ChoosesByTheEnvironmentUnlessForced) {
   const ChoiceCase& c = GetParam();
-  const common::BackendChoice choice =
-      common::ChooseBackend(c.arguments, c.wayland_display, c.x_display);
+  const common::BackendChoice choice = common::ChooseBackend(c.arguments, c.wayland_display);
   EXPECT_EQ(!choice.error.empty(), c.error) << c.what;
   if (c.error) return;
   EXPECT_EQ(choice.backend, c.backend) << c.what;
@@ -77,19 +75,15 @@ using common::Backend;
 INSTANTIATE_TEST_SUITE_P(
     Environments, ChoiceTable,
     ::testing::Values(
-        ChoiceCase{"a Wayland desk", {}, "wayland-1", ":0", Backend::kWayland, {}, false},
-        ChoiceCase{"an X desk", {}, nullptr, ":0", Backend::kX11, {}, false},
-        ChoiceCase{"WAYLAND_DISPLAY empty", {}, "", ":0", Backend::kX11, {}, false},
-        ChoiceCase{"nothing set", {"/s"}, nullptr, nullptr, Backend::kX11, {"/s"}, false},
+        ChoiceCase{"a Wayland desk", {}, "wayland-1", Backend::kWayland, {}, false},
+        ChoiceCase{"an X desk", {}, nullptr, Backend::kX11, {}, false},
+        ChoiceCase{"WAYLAND_DISPLAY empty", {}, "", Backend::kX11, {}, false},
         ChoiceCase{
-            "forced Wayland", {"--wayland", "/s"}, nullptr, ":0", Backend::kWayland, {"/s"}, false},
-        ChoiceCase{"forced X11", {"/s", "--x11"}, "wayland-1", ":0", Backend::kX11, {"/s"}, false},
+            "a dialog on a Wayland desk", {"/c"}, "wayland-1", Backend::kWayland, {"/c"}, false},
         ChoiceCase{
-            "dialogs through Xwayland", {"/c"}, "wayland-1", ":0", Backend::kX11, {"/c"}, false},
-        ChoiceCase{
-            "dialogs without X", {"/a"}, "wayland-1", nullptr, Backend::kWayland, {"/a"}, false},
-        ChoiceCase{
-            "both forced", {"--x11", "--wayland"}, "wayland-1", ":0", Backend::kX11, {}, true}));
+            "forced Wayland", {"--wayland", "/s"}, nullptr, Backend::kWayland, {"/s"}, false},
+        ChoiceCase{"forced X11", {"/s", "--x11"}, "wayland-1", Backend::kX11, {"/s"}, false},
+        ChoiceCase{"both forced", {"--x11", "--wayland"}, "wayland-1", Backend::kX11, {}, true}));
 
 }  // namespace
 }  // namespace korvix::wayland

@@ -5,27 +5,19 @@ namespace {
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
-bool IsDialogSwitch(const std::string& argument) {
-  return argument.size() >= 2 && argument[0] == '/' &&
-         (argument[1] == 'c' || argument[1] == 'C' || argument[1] == 'a' || argument[1] == 'A') &&
-         (argument.size() == 2 || argument[2] == ':');
-}
-
 }  // namespace
 
-BackendChoice ChooseBackend(const std::vector<std::string>& arguments, const char* wayland_display,
-                            const char* x_display) {
+BackendChoice ChooseBackend(const std::vector<std::string>& arguments,
+                            const char* wayland_display) {
   BackendChoice choice;
   bool wayland = false;
   bool x11 = false;
-  bool dialog = false;
   for (const std::string& argument : arguments) {
     if (argument == "--wayland") {
       wayland = true;
     } else if (argument == "--x11") {
       x11 = true;
     } else {
-      dialog = dialog || IsDialogSwitch(argument);
       choice.arguments.push_back(argument);
     }
   }
@@ -33,7 +25,7 @@ BackendChoice ChooseBackend(const std::vector<std::string>& arguments, const cha
     choice.error = "--wayland and --x11 cannot both be given";
   } else if (wayland) {
     choice.backend = Backend::kWayland;
-  } else if (!x11 && Set(wayland_display) && !(dialog && Set(x_display))) {
+  } else if (!x11 && Set(wayland_display)) {
     choice.backend = Backend::kWayland;
   }
   return choice;

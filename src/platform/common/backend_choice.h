@@ -1,6 +1,5 @@
 // Which backend the one korvix program runs on: Wayland when WAYLAND_DISPLAY
-// is set, X11 otherwise; --wayland and --x11 force one. The dialogs (/c,
-// /a) open through X11 (Xwayland on a Wayland desk) when there is one.
+// is set, X11 otherwise; --wayland and --x11 force one.
 #pragma once
 
 #include <string>
@@ -17,8 +16,7 @@ struct BackendChoice {
   std::string error;  // both forced: what was wrong, in a sentence
 };
 
-// `arguments` are argv[1..]; the environment values are nullptr when unset.
-BackendChoice ChooseBackend(const std::vector<std::string>& arguments, const char* wayland_display,
-                            const char* x_display);
+// `arguments` are argv[1..]; `wayland_display` is nullptr when unset.
+BackendChoice ChooseBackend(const std::vector<std::string>& arguments, const char* wayland_display);
 
 }  // namespace korvix::common

@@ -27,12 +27,6 @@ int RunProgram(const std::vector<std::string>& arguments) {
     case LaunchAction::kRun:
       break;
   }
-  if (options.saver_arguments != "/s" && options.saver_arguments != "/S") {
-    std::fputs(
-        "korvix: the settings and password dialogs open through X11: set DISPLAY (Xwayland)\n",
-        stderr);
-    return 1;
-  }
   const char* display_name = std::getenv("WAYLAND_DISPLAY");
   const auto connection = WaylandConnection::Open({});
   if (connection == nullptr) {

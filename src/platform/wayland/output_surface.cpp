@@ -26,9 +26,7 @@ struct OutputSurface::Listeners {
   static void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     xdg_surface_ack_configure(surface, serial);
     auto* self = static_cast<OutputSurface*>(data);
-    // 0 leaves the size to us: the output's.
-    self->OnConfigure(serial, self->pending_width_ > 0 ? self->pending_width_ : self->output_.width,
-                      self->pending_height_ > 0 ? self->pending_height_ : self->output_.height);
+    self->OnConfigure(serial, self->ConfiguredWidth(), self->ConfiguredHeight());
   }
   static void FrameDone(void* data, wl_callback*, std::uint32_t) {
     static_cast<OutputSurface*>(data)->OnFrameDone();
@@ -49,7 +47,7 @@ const wl_callback_listener kFrameListener = {&OutputSurface::Listeners::FrameDon
 
 OutputSurface::OutputSurface(const WaylandConnection& connection, const Output& output,
                              const std::string& title)
-    : connection_(connection), output_(output) {
+    : connection_(connection), output_(&output) {
   surface_ = wl_compositor_create_surface(connection.compositor());
   if (connection.layer_shell() != nullptr) {
     layer_ =
@@ -63,16 +61,32 @@ OutputSurface::OutputSurface(const WaylandConnection& connection, const Output& 
         layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
   } else {
-    xdg_surface_ = xdg_wm_base_get_xdg_surface(connection.wm_base(), surface_);
-    xdg_surface_add_listener(xdg_surface_, &kXdgSurfaceListener, this);
-    toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
-    xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
-    xdg_toplevel_set_title(toplevel_, title.c_str());
-    xdg_toplevel_set_app_id(toplevel_, "korvix");
+    MakeToplevel(title);
     xdg_toplevel_set_fullscreen(toplevel_, output.output);
   }
   // The first commit carries no buffer: it asks for the configure.
   wl_surface_commit(surface_);
+}
+
+// Equal least and largest sizes: compositors float such a window (sway
+// does) rather than tile it.
+OutputSurface::OutputSurface(const WaylandConnection& connection, const std::string& title,
+                             int width, int height)
+    : connection_(connection), fixed_width_(width), fixed_height_(height) {
+  surface_ = wl_compositor_create_surface(connection.compositor());
+  MakeToplevel(title);
+  xdg_toplevel_set_min_size(toplevel_, width, height);
+  xdg_toplevel_set_max_size(toplevel_, width, height);
+  wl_surface_commit(surface_);
+}
+
+void OutputSurface::MakeToplevel(const std::string& title) {
+  xdg_surface_ = xdg_wm_base_get_xdg_surface(connection_.wm_base(), surface_);
+  xdg_surface_add_listener(xdg_surface_, &kXdgSurfaceListener, this);
+  toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
+  xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
+  xdg_toplevel_set_title(toplevel_, title.c_str());
+  xdg_toplevel_set_app_id(toplevel_, "korvix");
 }
 
 OutputSurface::~OutputSurface() {
@@ -81,6 +95,17 @@ OutputSurface::~OutputSurface() {
   if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
   if (xdg_surface_ != nullptr) xdg_surface_destroy(xdg_surface_);
   wl_surface_destroy(surface_);
+}
+
+// A dialog keeps its size; otherwise 0 leaves the size to us: the output's.
+int OutputSurface::ConfiguredWidth() const {
+  if (fixed_width_ > 0) return fixed_width_;
+  return pending_width_ > 0 ? pending_width_ : output_->width;
+}
+
+int OutputSurface::ConfiguredHeight() const {
+  if (fixed_height_ > 0) return fixed_height_;
+  return pending_height_ > 0 ? pending_height_ : output_->height;
 }
 
 void OutputSurface::OnConfigure(std::uint32_t, int width, int height) {

@@ -20,12 +20,16 @@ class OutputSurface {
   // `title` names a toplevel; layer surfaces carry the namespace "korvix".
   OutputSurface(const WaylandConnection& connection, const Output& output,
                 const std::string& title);
+  // A dialog: a toplevel of a fixed size, wherever the compositor puts it.
+  OutputSurface(const WaylandConnection& connection, const std::string& title, int width,
+                int height);
   ~OutputSurface();
   OutputSurface(const OutputSurface&) = delete;
   OutputSurface& operator=(const OutputSurface&) = delete;
 
   wl_surface* surface() const { return surface_; }
-  const Output& output() const { return output_; }
+  // The output it covers; not for a dialog.
+  const Output& output() const { return *output_; }
   bool configured() const { return width_ > 0 && height_ > 0; }
   int width() const { return width_; }
   int height() const { return height_; }
@@ -50,10 +54,16 @@ class OutputSurface {
 
  private:
   void OnConfigure(std::uint32_t serial, int width, int height);
+  void MakeToplevel(const std::string& title);
+  int ConfiguredWidth() const;
+  int ConfiguredHeight() const;
   void OnFrameDone();
 
   const WaylandConnection& connection_;
-  const Output& output_;
+  const Output* output_ = nullptr;
+  // A dialog's own size; 0 for a surface that fills its output.
+  int fixed_width_ = 0;
+  int fixed_height_ = 0;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
   xdg_surface* xdg_surface_ = nullptr;

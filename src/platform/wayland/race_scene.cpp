@@ -17,6 +17,18 @@ std::uint32_t Rgb(Colour colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
+// The system's colours of a dialog: black text on the window's grey.
+constexpr std::uint32_t kSystemTextRgb = 0x000000;
+constexpr std::uint32_t kSystemFaceRgb = 0xF0F0F0;
+
+std::uint32_t ForeOf(const ControlDesign& control) {
+  return control.system_colours ? kSystemTextRgb : Rgb(control.fore);
+}
+
+std::uint32_t BackOf(const ControlDesign& control) {
+  return control.system_colours ? kSystemFaceRgb : Rgb(control.back);
+}
+
 }  // namespace
 
 Rect ToPixels(const TwipRect& place) {
@@ -29,7 +41,7 @@ TwipRect ToTwips(const Rect& place) {
 }
 
 void RaceScene::Create(const WindowDesign& design) {
-  back_rgb_ = Rgb(design.back);
+  back_rgb_ = design.system_colours ? kSystemFaceRgb : Rgb(design.back);
   window_font_ = design.font;
   for (const ControlDesign& design_control : design.controls) {
     Control& control = controls_[design_control.id];
@@ -163,7 +175,7 @@ void RaceScene::Draw(Control& control) {
                  control.picture.height);
     return;
   }
-  canvas_.Fill(control.place, Rgb(control.design.back));
+  canvas_.Fill(control.place, BackOf(control.design));
   Font* font = text_.Open(control.font);
   if (font == nullptr) return;
   switch (control.design.kind) {
@@ -181,7 +193,7 @@ void RaceScene::Draw(Control& control) {
 
 void RaceScene::DrawLabel(Control& control, Font& font) {
   text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
-             control.place.width, Rgb(control.design.fore), control.place);
+             control.place.width, ForeOf(control.design), control.place);
 }
 
 void RaceScene::DrawRows(Control& control, Font& font) {
@@ -190,7 +202,7 @@ void RaceScene::DrawRows(Control& control, Font& font) {
     const int top = static_cast<int>(r) * line;
     if (top >= control.place.height) break;
     text_.Draw(canvas_, font, DecodeUtf8(control.rows[r]), control.place.x + kListTextIndent,
-               control.place.y + top, 0, Rgb(control.design.fore), control.place);
+               control.place.y + top, 0, ForeOf(control.design), control.place);
   }
 }
 
@@ -203,7 +215,17 @@ void RaceScene::DrawButton(Control& control, Font& font) {
   const std::u32string text = DecodeUtf8(control.text);
   const int x = at.x + (at.width - font.Measure(text)) / 2;
   const int y = at.y + (at.height - font.line_height()) / 2;
-  text_.Draw(canvas_, font, text, x, y, 0, Rgb(control.design.fore), at);
+  text_.Draw(canvas_, font, text, x, y, 0, ForeOf(control.design), at);
+}
+
+std::optional<ControlId> RaceScene::ButtonAt(int x, int y) const {
+  for (const auto& [id, control] : controls_) {
+    if (control.design.kind == ControlKind::kButton && control.visible &&
+        !Intersect(control.place, {x, y, 1, 1}).empty()) {
+      return id;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string RaceScene::TextOf(ControlId id) const {

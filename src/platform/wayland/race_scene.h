@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ class RaceScene {
   void Repaint();
   // Texts changed since the last call, or run over by a blit, are drawn.
   void DrawChangedControls();
+
+  // The visible button under the point, if any.
+  std::optional<ControlId> ButtonAt(int x, int y) const;
 
   // What a control holds, for the tests.
   std::string TextOf(ControlId id) const;

@@ -301,12 +301,17 @@ void WaylandToolkit::ResizeRaceIfConfigured() {
 // ---- Input -------------------------------------------------------------------------
 
 void WaylandToolkit::OnKeyDown(std::uint32_t evdev_key) {
+  if (dialog_ != nullptr) return OnDialogKey(evdev_key);
   input_.push_back({Input::Kind::kKey, evdev_key});
 }
 
 void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
   const int handler_button = HandlerButton(button);
   if (handler_button == 0) return;
+  if (dialog_ != nullptr) {
+    if (handler_button == 1) OnDialogButton(pressed);
+    return;
+  }
   if (pressed) {
     if (handler_button == 1) left_pressed_ = true;
     input_.push_back({Input::Kind::kButton, static_cast<std::uint32_t>(handler_button)});
@@ -331,6 +336,11 @@ void WaylandToolkit::OnPointerMotion(double x, double y) {
 // One pointer state across outputs: a position over another output counts
 // in the race output's pixels, by the outputs' places on the desk.
 void WaylandToolkit::OnPointerAt(wl_surface* surface, double x, double y) {
+  if (dialog_ != nullptr && surface == dialog_->surface()) {
+    dialog_x_ = x;
+    dialog_y_ = y;
+    return;
+  }
   const OutputSurface* over = SurfaceOf(surface);
   if (over == nullptr) return;
   if (&over->output() == race_output_) {
@@ -463,15 +473,58 @@ void WaylandToolkit::ShowPointer() { pointer_hidden_ = false; }
 
 // ---- Dialogs ----------------------------------------------------------------------------
 
-// Never reached: the program opens the dialogs through X11 (Xwayland), or
-// refuses them with a message, before it connects here (platform/wayland/
-// main.cpp). A dialog asked for all the same closes at once.
-Verdict WaylandToolkit::RunModalDialog(const WindowDesign&, DialogEvents&) {
+// A toplevel of the design's size, drawn as the race window is; its own
+// loop until the button ends the program or the compositor closes it.
+Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
+  if (connection_.wm_base() == nullptr) {
+    std::fputs("korvix: the compositor has no xdg-shell: no dialog can be shown\n", stderr);
+    return Verdict::kGoOn;
+  }
+  RaceScene scene(text_);
+  scene.Create(design);
+  const Rect size = ToPixels(design.client);
+  OutputSurface dialog(connection_, design.caption, size.width, size.height);
+  dialog_ = &dialog;
+  dialog_scene_ = &scene;
+  dialog_close_asked_ = dialog_clicked_ = false;
+  events.OnLoad();
+  while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
+  scene.Resize(dialog.width(), dialog.height());
+  while (!dialog.closed() && !dialog_close_asked_) {
+    scene.DrawChangedControls();
+    if (dialog.frame_due()) dialog.Present(scene.canvas());
+    DispatchOrEnd(-1);
+    if (!dialog_clicked_) continue;
+    dialog_clicked_ = false;
+    if (events.OnButtonClick() == Verdict::kEndNow) EndProgram();
+  }
+  dialog_ = nullptr;
+  dialog_scene_ = nullptr;
+  connection_.Flush();
   return Verdict::kGoOn;
 }
 
+// A toplevel's place is the compositor's to choose.
 void WaylandToolkit::KeepDialogOnTop() {}
 
-void WaylandToolkit::CloseDialog() {}
+void WaylandToolkit::CloseDialog() { dialog_close_asked_ = true; }
+
+void WaylandToolkit::OnDialogButton(bool pressed) {
+  const bool over = connection_.pointer_surface() == dialog_->surface();
+  const std::optional<ControlId> button =
+      over ? dialog_scene_->ButtonAt(static_cast<int>(dialog_x_), static_cast<int>(dialog_y_))
+           : std::nullopt;
+  if (pressed) {
+    dialog_pressed_ = button;
+  } else {
+    dialog_clicked_ = dialog_clicked_ || (button && button == dialog_pressed_);
+    dialog_pressed_.reset();
+  }
+}
+
+void WaylandToolkit::OnDialogKey(std::uint32_t evdev_key) {
+  const Key key = KeyOfEvdevCode(evdev_key);
+  dialog_clicked_ = dialog_clicked_ || key == Key::kEnter || key == Key::kSpace;
+}
 
 }  // namespace korvix::wayland

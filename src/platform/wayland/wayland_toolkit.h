@@ -133,6 +133,10 @@ class WaylandToolkit final : public Platform,
   ConnectionWake DispatchOrEnd(int timeout_ms);
   void EndOnSignal();
   void DeliverInput();
+  // The open dialog's input: a click on its button, or Enter or Space for
+  // its one (default) button.
+  void OnDialogButton(bool pressed);
+  void OnDialogKey(std::uint32_t evdev_key);
 
   WaylandConnection& connection_;
   LaunchOptions options_;
@@ -153,6 +157,15 @@ class WaylandToolkit final : public Platform,
   bool left_pressed_ = false;
   int exit_status_ = 0;
   int mark_fd_ = -1;
+  // While RunModalDialog runs: its surface and scene, where the pointer is
+  // over it, and what its input asked for.
+  OutputSurface* dialog_ = nullptr;
+  RaceScene* dialog_scene_ = nullptr;
+  double dialog_x_ = -1;
+  double dialog_y_ = -1;
+  std::optional<ControlId> dialog_pressed_;
+  bool dialog_clicked_ = false;
+  bool dialog_close_asked_ = false;
 };
 
 }  // namespace korvix::wayland

@@ -19,9 +19,8 @@ using korvix::x11::LaunchAction;
 using korvix::x11::LaunchOptions;
 
 int main(int argc, char** argv) {
-  const korvix::common::BackendChoice choice =
-      korvix::common::ChooseBackend(std::vector<std::string>(argv + 1, argv + argc),
-                                    std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+  const korvix::common::BackendChoice choice = korvix::common::ChooseBackend(
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv("WAYLAND_DISPLAY"));
   if (!choice.error.empty()) {
     std::fprintf(stderr, "korvix: %s\n", choice.error.c_str());
     return 2;
