@@ -46,8 +46,7 @@ Pixmap PixmapUploader::Upload(Drawable drawable, const PixelFormat& format,
   return pixmap;
 }
 
-void PixmapUploader::Fill(XImage& target, const PixelFormat& format,
-                          const RgbImage& image) const {
+void PixmapUploader::Fill(XImage& target, const PixelFormat& format, const RgbImage& image) const {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       XPutPixel(&target, x, y,

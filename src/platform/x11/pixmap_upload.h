@@ -29,10 +29,8 @@ class PixmapUploader {
 
  private:
   void Fill(XImage& target, const PixelFormat& format, const RgbImage& image) const;
-  bool UploadShared(Pixmap pixmap, GC gc, const PixelFormat& format,
-                    const RgbImage& image) const;
-  void UploadPlain(Pixmap pixmap, GC gc, const PixelFormat& format,
-                   const RgbImage& image) const;
+  bool UploadShared(Pixmap pixmap, GC gc, const PixelFormat& format, const RgbImage& image) const;
+  void UploadPlain(Pixmap pixmap, GC gc, const PixelFormat& format, const RgbImage& image) const;
 
   const DisplayConnection& connection_;
   bool shared_memory_ = false;
