@@ -49,18 +49,21 @@ Verdict Saver::OnLoad() {
   startup_.PropsTitle =
       ports_.host.HostWindowExists(kPropsTitleSpaced) ? kPropsTitleSpaced : kPropsTitle;
   switch (startup_.Mode) {
-    case SaverMode::kFullScreen:
-      StartFullScreen();
-      break;
-    case SaverMode::kPreview:
-      if (StartPreview(CharactersFrom(arguments, 3)) == Verdict::kEndNow) return Verdict::kEndNow;
-      break;
     case SaverMode::kSettings:
       return ShowDialog(SettingsDialogDesign());
     case SaverMode::kPassword:
       return ShowDialog(PasswordDialogDesign());
-    case SaverMode::kUnrecognised:
-      break;
+    default:
+      return StartRaceWindow(arguments);
+  }
+}
+
+// Full screen, the preview and an unrecognised switch: the race window is
+// prepared for the mode, shown, and the race loop entered.
+Verdict Saver::StartRaceWindow(const std::string& arguments) {
+  if (startup_.Mode == SaverMode::kFullScreen) StartFullScreen();
+  if (startup_.IsPreview() && StartPreview(CharactersFrom(arguments, 3)) == Verdict::kEndNow) {
+    return Verdict::kEndNow;
   }
   if (ShowRaceWindow() == Verdict::kEndNow) return Verdict::kEndNow;
   if (startup_.Mode == SaverMode::kFullScreen) {

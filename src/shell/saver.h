@@ -43,6 +43,7 @@ class Saver final : public SaverCore {
   Verdict OnDisplayChange() override;
 
  private:
+  Verdict StartRaceWindow(const std::string& arguments);
   void StartFullScreen();
   Verdict StartPreview(const std::string& pane_text);
   Verdict ShowDialog(const WindowDesign& design);

@@ -66,17 +66,20 @@ DWORD FramePacer::MillisecondsUntil(std::int64_t deadline, bool& timer_set) {
 }
 
 // MWMO_INPUTAVAILABLE: input already in the queue ends the wait too, even
-// when a peek has seen it.
+// when a peek has seen it. Only the clock says that the deadline has come:
+// the timer may still be signalled for a deadline that passed while the
+// loop dispatched, and this wait consumes that signal.
 Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
-  if (quitting_) return Wake::kQuit;
-  if (deadline && *deadline <= Now()) return Wake::kDeadline;
-  bool timer_set = false;
-  const DWORD timeout_ms = deadline ? MillisecondsUntil(*deadline, timer_set) : INFINITE;
-  const DWORD handles = timer_set ? 1 : 0;
-  const DWORD woken = MsgWaitForMultipleObjectsEx(handles, timer_set ? &timer_ : nullptr,
-                                                  timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (woken == WAIT_OBJECT_0 + handles) return Wake::kEvents;
-  return deadline ? Wake::kDeadline : Wake::kEvents;
+  for (;;) {
+    if (quitting_) return Wake::kQuit;
+    if (deadline && *deadline <= Now()) return Wake::kDeadline;
+    bool timer_set = false;
+    const DWORD timeout_ms = deadline ? MillisecondsUntil(*deadline, timer_set) : INFINITE;
+    const DWORD handles = timer_set ? 1 : 0;
+    const DWORD woken = MsgWaitForMultipleObjectsEx(handles, timer_set ? &timer_ : nullptr,
+                                                    timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_OBJECT_0 + handles || !deadline) return Wake::kEvents;
+  }
 }
 
 // The core ends the program from inside a dispatch; a WM_QUIT left in the
