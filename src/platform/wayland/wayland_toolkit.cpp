@@ -92,7 +92,7 @@ std::string WaylandToolkit::Start() {
 // that ends at once never covers the desk. A handler's kEndNow ends the
 // program on the spot (EndProgram).
 void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
-  events_ = std::make_unique<EndAtOnce>(core, [this] { EndProgram(); });
+  events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
   caption_ = design.caption;
   placement_ = design.client;
   scene_.Create(design);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,7 +148,7 @@ class WaylandToolkit final : public Platform,
   RaceScene scene_;
   std::map<const Output*, std::unique_ptr<OutputSurface>> surfaces_;
   const Output* race_output_ = nullptr;
-  std::unique_ptr<EndAtOnce> events_;
+  std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
   std::vector<Input> input_;
   std::string caption_;
   TwipRect placement_;
