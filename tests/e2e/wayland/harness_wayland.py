@@ -31,6 +31,8 @@ DEFAULT_HELPERS = harness.REPO / "build" / "x11" / "tests" / "e2e" / "wayland"
 # The desk's own colour where no surface of ours lies: not black, so a
 # missing or late surface shows.
 BACKGROUND = (0x20, 0x40, 0x80)
+# How long wtype waits with its new keyboard before the key (see key()).
+KEY_PAUSE_S = 0.2
 
 
 def as_nobody():
@@ -227,8 +229,15 @@ class WaylandSession(Session):
         return image
 
     def key(self, key="a"):
-        result = self.worker.run(["wtype", key], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20)
+        """Types `key` through a virtual keyboard. The headless seat has no
+        keyboard until wtype makes one, and a client asks for it only once
+        the seat says so: the key waits a little for that. Returns about
+        when the key went."""
+        started = time.monotonic()
+        result = self.worker.run(["wtype", "-s", str(round(1000 * KEY_PAUSE_S)), key], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=20)
         check(result.returncode == 0, f"wtype failed: {result.stdout.decode()[-300:]}")
+        return started + KEY_PAUSE_S
 
     def pointer(self, *commands):
         """virtual_pointer's commands: 'move DX DY', 'button', 'warp X Y'."""

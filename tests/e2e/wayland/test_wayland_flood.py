@@ -27,7 +27,6 @@ def test_wayland_pointer_flood_adds_no_frame(s):
     check(y1 is not None and y2 is not None, f"no car in the pole's lane ({y1}, {y2})")
     fps = (y1 - y2) / 2 / (second.taken_at - first.taken_at)
     check(40 <= fps <= 80, f"under the flood the car rose at {fps:.0f} frames/s, expected the 60 Hz refresh")
-    pressed = time.monotonic()
-    s.key("a")
+    pressed = s.key("a")
     check(saver.wait_end(3), "a key did not end the saver after the flood")
     s.note(f"under a pointer flood: {fps:.0f} frames/s, key to exit {time.monotonic() - pressed:.2f} s")
