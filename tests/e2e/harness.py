@@ -22,7 +22,7 @@ import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
-DEFAULT_SAVER = REPO / "build" / "mingw" / "src" / "window" / "win32" / "korvix.scr"
+DEFAULT_SAVER = REPO / "build" / "mingw" / "src" / "platform" / "win32" / "korvix.scr"
 DEFAULT_HELPERS = REPO / "build" / "mingw" / "tests" / "e2e"
 DEFAULT_PACKAGES = REPO / "build" / "mingw" / "packages"
 
@@ -81,11 +81,13 @@ def px(twips):
 TESTS = []
 
 
-def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False):
+def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False, fonts_mapped=True):
     """Marks a test function; `screen` is the virtual display it needs, or
     `monitors` the (width, height) of each monitor of a desk of several;
-    `cost` a rough run time in seconds used to balance the workers, and
-    `fresh_prefix` asks for a Wine prefix no other test has used."""
+    `cost` a rough run time in seconds used to balance the workers,
+    `fresh_prefix` asks for a Wine prefix no other test has used, and
+    `fonts_mapped=False` for one without the Japanese faces mapped to the
+    IPA fonts, as a user's own Wine is."""
 
     def mark(function):
         function.e2e_screen = tuple(screen)
@@ -93,6 +95,7 @@ def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False
         function.e2e_group = group or function.__module__
         function.e2e_cost = cost
         function.e2e_fresh_prefix = fresh_prefix
+        function.e2e_fonts_mapped = fonts_mapped
         TESTS.append(function)
         return function
 
@@ -269,6 +272,7 @@ class Worker:
         self.artifacts = Path(artifacts)
         self.packages = Path(packages)
         self.prefix_used = False
+        self.fonts_mapped = True
         self.root = Path(tempfile.mkdtemp(prefix=f"korvix-e2e-{name}-"))
         self.prefix = self.root / "prefix"
         self.display = None
@@ -296,22 +300,24 @@ class Worker:
         self.use_screen(1024, 768)
         self.prepare_prefix()
 
-    def renew_prefix(self):
+    def renew_prefix(self, fonts_mapped=True):
         """Replaces the prefix with a new one, for a test that needs one no
-        other test has touched."""
+        other test has touched, or one with or without the font mapping."""
         self.wineserver_kill()
         shutil.rmtree(self.prefix, ignore_errors=True)
-        self.prepare_prefix()
+        self.prepare_prefix(fonts_mapped)
 
-    def prepare_prefix(self):
+    def prepare_prefix(self, fonts_mapped=True):
         self.prefix_used = False
+        self.fonts_mapped = fonts_mapped
         self.run(["wineboot", "--init"], timeout=180, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineserver", "-w"], timeout=180)
-        reg = self.root / "fonts.reg"
-        write_font_replacements(reg)
-        self.run(["wine", "regedit", "/S", str(reg)], timeout=120,
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.run(["wineserver", "-w"], timeout=120)
+        if fonts_mapped:
+            reg = self.root / "fonts.reg"
+            write_font_replacements(reg)
+            self.run(["wine", "regedit", "/S", str(reg)], timeout=120,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.run(["wineserver", "-w"], timeout=120)
         self.bin.mkdir(parents=True, exist_ok=True)
         shutil.copy2(self.saver, self.bin / "korvix.scr")
         for helper in HELPERS:

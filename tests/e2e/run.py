@@ -38,8 +38,9 @@ def run_lane(index, tests, options, results):
             worker.use_screen(*test.e2e_screen, test.e2e_monitors)
 
             def prepare(test=test):
-                if test.e2e_fresh_prefix and worker.prefix_used:
-                    worker.renew_prefix()
+                fonts_differ = worker.fonts_mapped != test.e2e_fonts_mapped
+                if fonts_differ or (test.e2e_fresh_prefix and worker.prefix_used):
+                    worker.renew_prefix(test.e2e_fonts_mapped)
                 worker.prefix_used = True
 
             session = harness.Session(worker, test.__name__)
