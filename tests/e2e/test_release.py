@@ -140,19 +140,47 @@ def test_installer_installs_runs_and_uninstalls(s):
         check_nothing_installed(s, "after the uninstall")
 
 
-@e2e(cost=25, fresh_prefix=True)
-def test_uninstaller_keeps_a_saver_chosen_since(s):
-    check_nothing_installed(s, "before the install")
-    install_silently(s)
-    other = r"C:\windows\system32\other.scr"
-    s.worker.run(["wine", "reg", "add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/t", "REG_SZ", "/d", other, "/f"],
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    check(s.registry(DESKTOP_KEY, "SCRNSAVE.EXE").get("value") == other, "could not choose another saver")
-    state = uninstall_silently(s)
-    check(state["current_saver"] == other, f"the uninstaller changed the other saver's setting to "
-                                           f"{state['current_saver']!r}")
-    active = s.registry(DESKTOP_KEY, "ScreenSaveActive")
-    check(active.get("value") == "1", f"the uninstaller turned the other saver off ({active.get('value')!r})")
+def choose_saver(s, path, active="1"):
+    for name, value in (("SCRNSAVE.EXE", path), ("ScreenSaveActive", active)):
+        s.worker.run(["wine", "reg", "add", DESKTOP_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(s.registry(DESKTOP_KEY, "SCRNSAVE.EXE").get("value") == path, f"could not choose the saver {path}")
+
+
+OTHER_SAVER = r"C:\windows\system32\other.scr"
+LATER_SAVER = r"C:\windows\system32\later.scr"
+# (case, the saver chosen before the install, the one chosen after it, the
+# saver and ScreenSaveActive the uninstall leaves)
+UNINSTALL_SAVERS = [
+    ("gives_back_the_saver_it_replaced", OTHER_SAVER, None, OTHER_SAVER, "1"),
+    ("leaves_none_where_there_was_none", None, None, None, "0"),
+    ("keeps_a_saver_chosen_since", None, LATER_SAVER, LATER_SAVER, "1"),
+    ("keeps_a_saver_chosen_since_over_the_one_replaced", OTHER_SAVER, LATER_SAVER, LATER_SAVER, "1"),
+]
+
+
+@e2e(cost=60, fresh_prefix=True)
+def test_uninstaller_leaves_the_saver_the_user_expects(s):
+    for case, before, after, left, active in UNINSTALL_SAVERS:
+        with s.part(case):
+            check_nothing_installed(s, "before the install")
+            if before:
+                choose_saver(s, before)
+            install_silently(s)
+            current = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")
+            check(current.get("value") == INSTALLED_SAVER, f"the install left SCRNSAVE.EXE {current.get('value')!r}")
+            if after:
+                choose_saver(s, after)
+            state = uninstall_silently(s)
+            check(state["current_saver"] == left, f"the uninstall left SCRNSAVE.EXE {state['current_saver']!r}, "
+                                                  f"expected {left!r}")
+            found = s.registry(DESKTOP_KEY, "ScreenSaveActive")
+            check(found.get("value") == active, f"the uninstall left ScreenSaveActive {found.get('value')!r}, "
+                                                f"expected {active!r}")
+            kept = s.registry(r"HKCU\Software\Korvix", "PreviousSaver")
+            check(not kept["key"], "the uninstall left the key HKCU\\Software\\Korvix")
+        s.worker.run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def setup_window(s):
