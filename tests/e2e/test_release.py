@@ -327,35 +327,113 @@ def test_installer_script_refuses_values_that_could_steer_it(s):
                     check(f"-- {name}={value}\n" in output, f"{name} is not {value!r}: {output.strip()}")
 
 
-@e2e(cost=180)
-def test_release_script_builds_every_artefact_from_a_clean_clone(s):
-    """A clone has only what is committed: nothing built, nothing left over."""
-    version = project_version()
+def release_artefacts():
+    return sorted([f"korvix-{project_version()}-win64-setup.exe", f"korvix-{project_version()}-win64.zip",
+                   debian_package().name])
+
+
+def release_in_a_clean_clone(scratch, folder, *options, env=None):
+    """Clones the repository into `scratch`/`folder`, runs scripts/release
+    there and returns its build/release folder. A clone has only what is
+    committed: nothing built, nothing left over."""
+    clone = Path(scratch) / folder / "korvix"
+    clone.parent.mkdir(parents=True)
+    subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Two compile jobs, so the build does not starve the timing of tests beside it.
+    env = dict(os.environ, KORVIX_JOBS="2", **(env or {}))
+    env.pop("SOURCE_DATE_EPOCH", None)
+    started = time.monotonic()
+    result = subprocess.run([str(clone / "scripts" / "release"), *options], cwd=str(clone), stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
+    output = result.stdout.decode("utf-8", "replace")
+    check(result.returncode == 0, f"scripts/release {' '.join(options)} exited with {result.returncode}: "
+                                  f"{output[-2000:]}")
+    return clone / "build" / "release", output, time.monotonic() - started
+
+
+@e2e(cost=150)
+def test_release_script_builds_every_artefact_from_a_clean_clone_and_again_the_same(s):
+    artefacts = release_artefacts()
     with tempfile.TemporaryDirectory(prefix="korvix-release-") as scratch:
-        clone = Path(scratch) / "korvix"
-        subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Two compile jobs, so the build does not starve the timing of tests beside it.
-        env = dict(os.environ, KORVIX_JOBS="2")
-        result = subprocess.run([str(clone / "scripts" / "release")], cwd=str(clone), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
-        output = result.stdout.decode("utf-8", "replace")
-        check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
-        out = clone / "build" / "release"
-        artefacts = sorted([f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip",
-                            debian_package().name])
-        names = sorted(path.name for path in out.iterdir())
-        check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
-        sums = {}
-        for line in (out / "SHA256SUMS").read_text(encoding="utf-8").splitlines():
-            digest, name = line.split(maxsplit=1)
-            sums[name.lstrip("*")] = digest
-        check(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}")
-        for name, digest in sums.items():
-            check(hashlib.sha256((out / name).read_bytes()).hexdigest() == digest, f"SHA256SUMS is wrong for {name}")
+        out, output, took = release_in_a_clean_clone(scratch, "first")
+        s.note(f"scripts/release took {took:.0f} s with two compile jobs")
+        with s.part("artefacts_and_checksums"):
+            names = sorted(path.name for path in out.iterdir())
+            check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
+            sums = {}
+            for line in (out / "SHA256SUMS").read_text(encoding="utf-8").splitlines():
+                digest, name = line.split(maxsplit=1)
+                sums[name.lstrip("*")] = digest
+            check(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}")
+            for name, digest in sums.items():
+                check(hashlib.sha256((out / name).read_bytes()).hexdigest() == digest,
+                      f"SHA256SUMS is wrong for {name}")
+                check(f"{digest}  {name}" in output, f"scripts/release did not print the checksum of {name}")
+            with zipfile.ZipFile(out / f"korvix-{project_version()}-win64.zip") as archive:
+                check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
+                      f"the released zip holds {sorted(archive.namelist())}")
+        with s.part("a_second_build_elsewhere_later_is_byte_identical"):
+            # Another folder, of another length, and a later second: neither may show.
+            time.sleep(2)
+            again, _, _ = release_in_a_clean_clone(scratch, "second-build-elsewhere")
+            for name in artefacts + ["SHA256SUMS"]:
+                check((out / name).read_bytes() == (again / name).read_bytes(),
+                      f"{name} differs between two builds of one commit")
+            with zipfile.ZipFile(out / f"korvix-{project_version()}-win64.zip") as archive:
+                scr = archive.read("korvix.scr")
+            pe = int.from_bytes(scr[0x3C:0x40], "little")
+            check(scr[pe + 8:pe + 12] == bytes(4), "korvix.scr carries a link time in its PE header")
+
+
+def osslsigncode_verify(path, certificate):
+    result = subprocess.run(["osslsigncode", "verify", "-CAfile", str(certificate), "-in", str(path)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    return result.returncode == 0, result.stdout.decode("utf-8", "replace")
+
+
+def tampered_copy(path, scratch):
+    """A copy of `path` with one byte of its code changed."""
+    data = bytearray(path.read_bytes())
+    data[len(data) // 3] ^= 0x01
+    copy = Path(scratch) / ("tampered-" + path.name)
+    copy.write_bytes(bytes(data))
+    return copy
+
+
+@e2e(cost=90, fresh_prefix=True)
+def test_release_script_signs_the_saver_the_installer_and_its_uninstaller(s):
+    version = project_version()
+    with tempfile.TemporaryDirectory(prefix="korvix-signed-release-") as scratch:
+        key, certificate = Path(scratch) / "key.pem", Path(scratch) / "certificate.pem"
+        made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                               "-subj", "/CN=Korvix throwaway test signer", "-addext", "extendedKeyUsage=codeSigning",
+                               "-keyout", str(key), "-out", str(certificate)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=60)
+        check(made.returncode == 0, "openssl could not make a throwaway certificate")
+        out, _, _ = release_in_a_clean_clone(scratch, "signed", "--sign",
+                                             env={"KORVIX_SIGN_CERT": str(certificate), "KORVIX_SIGN_KEY": str(key)})
+        setup = out / f"korvix-{version}-win64-setup.exe"
+        saver = Path(scratch) / "korvix.scr"
         with zipfile.ZipFile(out / f"korvix-{version}-win64.zip") as archive:
-            check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
-                  f"the released zip holds {sorted(archive.namelist())}")
+            saver.write_bytes(archive.read("korvix.scr"))
+        for what, path in (("saver", saver), ("installer", setup)):
+            with s.part(f"{what}_signed"):
+                ok, said = osslsigncode_verify(path, certificate)
+                check(ok, f"the released {path.name} does not verify: {said[-800:]}")
+            with s.part(f"{what}_tampered_fails"):
+                ok, said = osslsigncode_verify(tampered_copy(path, scratch), certificate)
+                check(not ok, f"{path.name} with one byte changed still verifies: {said[-400:]}")
+        with s.part("installed_uninstaller_and_saver_signed"):
+            shutil.copy2(setup, s.worker.bin / setup.name)
+            result = s.worker.run(["wine", s.windows_path(setup.name), "/S"], timeout=120, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, cwd=str(s.worker.bin))
+            check(result.returncode == 0, f"the signed installer exited with {result.returncode}")
+            for path in (drive_c(s, "Program Files", "Korvix", "Uninstall.exe"),
+                         drive_c(s, "windows", "system32", "korvix.scr")):
+                check(path.is_file(), f"the signed installer left no {path.name}")
+                ok, said = osslsigncode_verify(path, certificate)
+                check(ok, f"the installed {path.name} does not verify: {said[-800:]}")
 
 
 NATIVE_BUILD = REPO / "build" / "x11"
