@@ -22,7 +22,7 @@ import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
-DEFAULT_SAVER = REPO / "build" / "mingw" / "src" / "window" / "win32" / "korvix.scr"
+DEFAULT_SAVER = REPO / "build" / "mingw" / "src" / "platform" / "win32" / "korvix.scr"
 DEFAULT_HELPERS = REPO / "build" / "mingw" / "tests" / "e2e"
 DEFAULT_PACKAGES = REPO / "build" / "mingw" / "packages"
 

@@ -23,7 +23,7 @@ from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, REPO, SA
                      SETTINGS_CAPTION, Display, Image, Process, Session, Skip, TestFailure, check, e2e, near,
                      px, size_of)
 
-DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "window" / "x11" / "korvix"
+DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
 DEFAULT_HELPERS = REPO / "build" / "x11" / "tests" / "e2e" / "native"
 
 
