@@ -1,4 +1,4 @@
-# The native program is hardened as lintian expects of Debian's packages:
+# The native programs are hardened as lintian expects of Debian's packages:
 # fortified libc calls, stack protectors, and a relocation table that is
 # bound at start and then read-only. Included before the layers, so every
 # object linked into the program has it.
