@@ -1,14 +1,21 @@
 # The Debian package of the native program: korvix_<version>_<arch>.deb,
-# depending on what the program links (dpkg-shlibdeps), with the copyright
-# and changelog files lintian asks for (a native package: its version has no
-# Debian revision, so its changelog is changelog.gz).
+# laid out as Debian's own XScreenSaver hacks are: the hack and its
+# description, a manual page in section 6, a .desktop entry among the screen
+# savers, and the machine-readable copyright, changelog and README.Debian in
+# its documents (a native package: its version has no Debian revision, so its
+# changelog is changelog.gz).
+
+include(GNUInstallDirs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvix Works <releases@korvix.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvix Works <packages@korvix-works.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps adds every library the program links. What it cannot see,
+# a library or a program used at run time without linking it, is listed here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -21,21 +28,66 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 
 set(KORVIX_DEBIAN_DIR "${PROJECT_BINARY_DIR}/debian")
-# The changelog entry of this version, dated at configure time (or at
-# SOURCE_DATE_EPOCH, for a reproducible build).
+set(KORVIX_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver")
+
+# Stripped as dh_strip strips a program: the compilers' notes go too.
+install(CODE "execute_process(
+  COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KORVIX_HACK_DIR}/$<TARGET_FILE_NAME:korvix>\"
+  RESULT_VARIABLE korvix_objcopy_result)
+if(NOT korvix_objcopy_result EQUAL 0)
+  message(FATAL_ERROR \"objcopy could not strip the program's notes\")
+endif()")
+
+function(korvix_gzip source output)
+  execute_process(
+    COMMAND gzip -9nc "${source}"
+    OUTPUT_FILE "${output}"
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${source}")
+  endif()
+endfunction()
+
+# The changelog entry and the manual page of this version, dated at configure
+# time (or at SOURCE_DATE_EPOCH, for a reproducible build).
 string(TIMESTAMP KORVIX_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP KORVIX_MANUAL_DATE "%Y-%m-%d" UTC)
 configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in" "${KORVIX_DEBIAN_DIR}/changelog" @ONLY)
-execute_process(
-  COMMAND gzip -9nc changelog
-  WORKING_DIRECTORY "${KORVIX_DEBIAN_DIR}"
-  OUTPUT_FILE "${KORVIX_DEBIAN_DIR}/changelog.gz"
-  RESULT_VARIABLE KORVIX_GZIP_RESULT)
-if(NOT KORVIX_GZIP_RESULT EQUAL 0)
-  message(FATAL_ERROR "gzip could not compress the Debian changelog")
-endif()
+korvix_gzip("${KORVIX_DEBIAN_DIR}/changelog" "${KORVIX_DEBIAN_DIR}/changelog.gz")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/korvix.6.in" "${KORVIX_DEBIAN_DIR}/korvix.6" @ONLY)
+korvix_gzip("${KORVIX_DEBIAN_DIR}/korvix.6" "${KORVIX_DEBIAN_DIR}/korvix.6.gz")
+
+# The copyright file in Debian's machine-readable format, from LICENSE: its
+# copyright line, and its terms as the Expat licence's text.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" KORVIX_LICENSE_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+if(NOT KORVIX_LICENSE_TEXT MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission is hereby granted.*)$")
+  message(FATAL_ERROR "LICENSE is not the MIT licence with one copyright line")
+endif()
+set(KORVIX_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" KORVIX_LICENSE_BODY)
+string(REPLACE "\n\n" "\n.\n" KORVIX_LICENSE_BODY "${KORVIX_LICENSE_BODY}")
+string(REPLACE "\n" "\n " KORVIX_LICENSE_BODY " ${KORVIX_LICENSE_BODY}")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in" "${KORVIX_DEBIAN_DIR}/copyright" @ONLY)
 
+# The screen-saver entry says what the hack description says, on one line,
+# as xscreensaver-data's entries do.
+set(KORVIX_HACK_XML "${PROJECT_SOURCE_DIR}/src/platform/x11/korvix.xml")
+file(READ "${KORVIX_HACK_XML}" KORVIX_HACK_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KORVIX_HACK_XML}")
+if(NOT KORVIX_HACK_TEXT MATCHES "_label=\"([^\"]+)\".*<_description>(.*)</_description>")
+  message(FATAL_ERROR "${KORVIX_HACK_XML} has no label or no description")
+endif()
+set(KORVIX_HACK_LABEL "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "[ \t\n]+" " " KORVIX_HACK_COMMENT "${CMAKE_MATCH_2}")
+string(STRIP "${KORVIX_HACK_COMMENT}" KORVIX_HACK_COMMENT)
+string(REGEX REPLACE "; [0-9]+\\.$" "." KORVIX_HACK_COMMENT "${KORVIX_HACK_COMMENT}")
+set(KORVIX_HACK_PATH "${CPACK_PACKAGING_INSTALL_PREFIX}/${KORVIX_HACK_DIR}/korvix")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/korvix.desktop.in" "${KORVIX_DEBIAN_DIR}/korvix.desktop" @ONLY)
+
+install(FILES "${KORVIX_DEBIAN_DIR}/korvix.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${KORVIX_DEBIAN_DIR}/korvix.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications/screensavers")
 install(FILES "${KORVIX_DEBIAN_DIR}/copyright" "${KORVIX_DEBIAN_DIR}/changelog.gz"
-              "${PROJECT_SOURCE_DIR}/packaging/debian/README"
-        DESTINATION share/doc/korvix)
+              "${PROJECT_SOURCE_DIR}/packaging/debian/README.Debian"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
@@ -439,6 +440,16 @@ def test_release_script_signs_the_saver_the_installer_and_its_uninstaller(s):
 NATIVE_BUILD = REPO / "build" / "x11"
 HACK = Path("usr/libexec/xscreensaver/korvix")
 HACK_DESCRIPTION = Path("usr/share/xscreensaver/config/korvix.xml")
+MANUAL_PAGE = Path("usr/share/man/man6/korvix.6.gz")
+DESKTOP_ENTRY = Path("usr/share/applications/screensavers/korvix.desktop")
+DOCUMENTS = Path("usr/share/doc/korvix")
+# Every file the package installs, as Debian's own hacks lay them out.
+PACKAGE_FILES = [HACK, HACK_DESCRIPTION, MANUAL_PAGE, DESKTOP_ENTRY, DOCUMENTS / "copyright",
+                 DOCUMENTS / "changelog.gz", DOCUMENTS / "README.Debian"]
+# The options XScreenSaver hands its hacks; the manual page documents each.
+XSCREENSAVER_OPTIONS = ["-root", "-window", "-window-id", "-install", "-visual", "-mono", "-delay", "-nice",
+                        "-geometry", "-fps"]
+DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 
 
 def debian_package():
@@ -458,6 +469,30 @@ def dpkg_root(root, *args):
                           stderr=subprocess.STDOUT, timeout=120)
 
 
+def unpacked_package(scratch):
+    """The package's files unpacked under `scratch`, which it returns."""
+    subprocess.run(["dpkg-deb", "-x", str(debian_package()), str(scratch)], check=True, timeout=60)
+    return Path(scratch)
+
+
+def run_man(*args):
+    """man's plain-text rendering, in UTF-8 and 80 columns; (exit code, text,
+    groff's and man's warnings)."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANPAGER="cat", PAGER="cat")
+    result = subprocess.run(["man", "--warnings", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL, env=env, timeout=60)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+
+
+def hack_description(root):
+    """The hack description's label, program name, command arguments and the
+    arguments its settings can add."""
+    hack = ET.parse(root / HACK_DESCRIPTION).getroot()
+    commands = [c.get("arg") for c in hack.iter("command")]
+    settings = [b.get("arg-set") for b in hack.iter("boolean") if b.get("arg-set")]
+    return hack.get("_label"), hack.get("name"), commands, settings
+
+
 @e2e(cost=5)
 def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
     deb = debian_package()
@@ -469,24 +504,172 @@ def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
         installed = dpkg_root(root, "-i", str(deb))
         check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
         with s.part("installed"):
-            check((root / HACK).is_file() and (root / HACK).stat().st_mode & 0o111,
-                  f"no executable hack at /{HACK}")
-            check((root / HACK_DESCRIPTION).is_file(), f"no XScreenSaver description at /{HACK_DESCRIPTION}")
+            for path in PACKAGE_FILES:
+                check((root / path).is_file(), f"no /{path} after the install")
+            check((root / HACK).stat().st_mode & 0o111, f"/{HACK} is not executable")
             check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
                   "the XScreenSaver description does not describe the hack korvix")
-            for name in ("copyright", "changelog.gz"):
-                check((root / "usr" / "share" / "doc" / "korvix" / name).is_file(), f"no /usr/share/doc/korvix/{name}")
             answer = subprocess.run([str(root / HACK), "--version"], stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=30)
             said = answer.stdout.decode(errors="replace").strip()
             check(answer.returncode == 0 and said == f"korvix {project_version()}",
                   f"the installed hack's --version said {said!r} (exit {answer.returncode})")
+        with s.part("man_6_korvix"):
+            code, text, warnings = run_man("-M", str(root / "usr" / "share" / "man"), "6", "korvix")
+            check(code == 0, f"man 6 korvix failed ({code}): {warnings.strip()}")
+            check(re.search(r"^NAME\n\s+korvix - \S", text, re.M), f"man 6 korvix shows no NAME line: {text[:300]!r}")
         with s.part("removed"):
             removed = dpkg_root(root, "-r", "korvix")
             check(removed.returncode == 0, f"dpkg -r failed: {removed.stdout.decode(errors='replace')}")
             left = sorted(str(p.relative_to(root)) for p in (root / "usr").rglob("*") if not p.is_dir()) \
                 if (root / "usr").exists() else []
             check(not left, f"dpkg -r left {left}")
+
+
+def manual_section(text, title):
+    """The body of one section of a rendered manual page."""
+    found = re.search(rf"^{re.escape(title)}\n(.*?)(?=^[A-Z][A-Z ]+\n|\Z)", text, re.M | re.S)
+    check(found is not None, f"the manual page has no {title} section")
+    return found.group(1)
+
+
+def option_words(text):
+    """The options a text names: -word, --word and the Windows switches."""
+    return set(re.findall(r"(?<![\w/-])(--?[a-z][a-z-]*[a-z]|/[scpa])(?![\w-])", text))
+
+
+def xscreensaver_line(text, where):
+    """The one line that a text tells the user to add to ~/.xscreensaver."""
+    lines = [line.strip() for line in text.splitlines() if line.strip().startswith('"Korvix"')]
+    check(len(lines) == 1, f"{where} gives {len(lines)} lines for ~/.xscreensaver: {lines}")
+    return lines[0]
+
+
+@e2e(cost=3)
+def test_debian_manual_page_renders_and_documents_the_program(s):
+    with tempfile.TemporaryDirectory() as scratch:
+        root = unpacked_package(scratch)
+        code, text, warnings = run_man("-l", str(root / MANUAL_PAGE))
+        check(code == 0 and text.strip(), f"man -l failed ({code}): {warnings.strip()}")
+        with s.part("renders_without_warnings"):
+            check(not warnings.strip(), f"man -l warns: {warnings.strip()}")
+            check("\u2010" not in text, "a hyphen renders as U+2010, which a shell does not take as a dash")
+        with s.part("sections"):
+            for title in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "HOSTED MODES", "WINDOWS SWITCHES",
+                          "XSCREENSAVER", "ENVIRONMENT", "FILES", "EXIT STATUS", "SEE ALSO"):
+                manual_section(text, title)
+        documented = option_words(manual_section(text, "OPTIONS") + manual_section(text, "WINDOWS SWITCHES"))
+        with s.part("every_option_of_help"):
+            helped = subprocess.run([str(root / HACK), "--help"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    timeout=30).stdout.decode()
+            missing = sorted(option_words(helped) - documented)
+            check(option_words(helped), f"--help names no option: {helped!r}")
+            check(not missing, f"--help lists {missing}, which the manual page's options leave out")
+        with s.part("xscreensaver_options"):
+            _, _, commands, settings = hack_description(root)
+            for option in XSCREENSAVER_OPTIONS + commands + settings:
+                check("-" + option.lstrip("-") in documented, f"the manual page does not document {option}")
+        with s.part("hosted_modes"):
+            hosted = manual_section(text, "HOSTED MODES")
+            for word in ("-root", "-window-id", "XSCREENSAVER_WINDOW", "SIGTERM"):
+                check(word in hosted, f"the hosted modes do not mention {word}")
+        with s.part("files"):
+            files = manual_section(text, "FILES")
+            for path in (HACK, HACK_DESCRIPTION, DESKTOP_ENTRY):
+                check(f"/{path}" in files, f"FILES does not name /{path}")
+        with s.part("the_same_line_for_xscreensaver_everywhere"):
+            label, name, commands, _ = hack_description(root)
+            line = xscreensaver_line(manual_section(text, "XSCREENSAVER"), "the manual page")
+            expected = re.compile(rf'^"{re.escape(label)}"\s+{re.escape(name)}\s+{re.escape(" ".join(commands))}'
+                                  r'\s+\\n\\$')
+            check(expected.match(line), f"the manual page's line {line!r} is not the hack description's "
+                                        f"{label!r}, {name!r} and {commands}")
+            for where, document in (("README.md", (REPO / "README.md").read_text(encoding="utf-8")),
+                                    ("README.Debian", (root / DOCUMENTS / "README.Debian").read_text())):
+                check(xscreensaver_line(document, where) == line, f"{where} gives another line than the manual page")
+
+
+def deb822(text):
+    """The paragraphs of a Debian control-style file, each as {field: value};
+    continuation lines keep their leading space and " ." stays as it is."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip("\n")):
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")):
+                check(name is not None, f"a continuation line opens a paragraph: {line!r}")
+                fields[name] += "\n" + line
+            else:
+                name, _, value = line.partition(":")
+                check(_, f"not a field: {line!r}")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+@e2e(cost=2)
+def test_debian_copyright_is_machine_readable_and_says_what_license_says(s):
+    with tempfile.TemporaryDirectory() as scratch:
+        text = (unpacked_package(scratch) / DOCUMENTS / "copyright").read_text(encoding="utf-8")
+    header, *files = deb822(text)
+    check(header.get("Format") == DEP5_FORMAT, f"the copyright's Format is {header.get('Format')!r}")
+    check(header.get("Upstream-Name") == "Korvix", f"Upstream-Name is {header.get('Upstream-Name')!r}")
+    every = [p for p in files if p.get("Files") == "*"]
+    check(len(every) == 1, f"the copyright has {len(every)} paragraphs for Files: *")
+    licence = (REPO / "LICENSE").read_text(encoding="utf-8")
+    holder = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
+    check(every[0].get("Copyright") == holder, f"Copyright is {every[0].get('Copyright')!r}, LICENSE says {holder!r}")
+    name, _, body = every[0].get("License", "").partition("\n")
+    check(name == "Expat", f"the licence is named {name!r}, not Expat (Debian's name for the MIT licence)")
+    terms = "\n".join("" if line == " ." else line[1:] for line in body.splitlines())
+    check(terms.strip() == licence[licence.index("Permission is hereby granted"):].strip(),
+          "the copyright's licence text is not LICENSE's")
+
+
+def desktop_entry(text):
+    lines = [line for line in text.splitlines() if line and not line.startswith("#")]
+    check(lines and lines[0] == "[Desktop Entry]", f"not a desktop entry: {lines[:1]}")
+    return dict(line.split("=", 1) for line in lines[1:])
+
+
+@e2e(cost=2)
+def test_debian_desktop_entry_is_like_xscreensaver_data_ones(s):
+    debian_entries = sorted(Path("/usr/share/applications/screensavers").glob("*.desktop"))
+    check(debian_entries, "xscreensaver-data's screen-saver entries are not installed (scripts/setup-deps)")
+    theirs = desktop_entry(debian_entries[0].read_text(encoding="utf-8"))
+    with tempfile.TemporaryDirectory() as scratch:
+        root = unpacked_package(scratch)
+        ours = desktop_entry((root / DESKTOP_ENTRY).read_text(encoding="utf-8"))
+        label, _, commands, _ = hack_description(root)
+    check(sorted(ours) == sorted(theirs), f"our entry has {sorted(ours)}, {debian_entries[0].name} {sorted(theirs)}")
+    for key in ("Type", "Terminal", "StartupNotify", "Categories", "OnlyShowIn"):
+        check(ours[key] == theirs[key], f"{key} is {ours[key]!r}, xscreensaver-data's is {theirs[key]!r}")
+    check(ours["Name"] == label, f"Name is {ours['Name']!r}, the hack description's label {label!r}")
+    check(ours["Exec"].split() == [f"/{HACK}", *commands], f"Exec is {ours['Exec']!r}")
+    check(ours["TryExec"] == f"/{HACK}", f"TryExec is {ours['TryExec']!r}")
+    check(re.search(r"\. Written by Korvix Works\.$", ours["Comment"]), f"Comment is {ours['Comment']!r}")
+
+
+# (what, readelf's arguments, what its output shows of it, whether the program must have it)
+HARDENING = [
+    ("binding at start (-z now)", ["-d"], r"\(FLAGS(_1)?\)\s+Flags:.*\bNOW\b", True),
+    ("a read-only relocation table (-z relro)", ["-l"], r"\bGNU_RELRO\b", True),
+    ("stack protectors", ["--dyn-syms", "-W"], r"\b__stack_chk_fail\b", True),
+    ("fortified libc calls", ["--dyn-syms", "-W"], r"\b__\w+_chk\b", True),
+    ("the compilers' .comment", ["-S", "-W"], r"\s\.comment\s", False),
+]
+
+
+@e2e(cost=2)
+def test_debian_package_program_is_hardened(s):
+    with tempfile.TemporaryDirectory() as scratch:
+        program = unpacked_package(scratch) / HACK
+        for what, args, pattern, present in HARDENING:
+            with s.part(re.sub(r"\W+", "_", what).strip("_")):
+                shown = subprocess.run(["readelf", *args, str(program)], stdout=subprocess.PIPE, check=True,
+                                       timeout=30).stdout.decode()
+                found = bool(re.search(pattern, shown))
+                check(found == present, f"the program {'lacks' if present else 'still carries'} {what}")
 
 
 @e2e(cost=15)
@@ -508,9 +691,17 @@ def test_debian_package_depends_on_what_the_hack_links_and_passes_lintian(s):
             packages = {line.split(":")[0].strip() for line in owners.splitlines() if ":" in line}
             check(packages & depends, f"the hack links {library} (from {sorted(packages)}) but the package "
                                       f"depends only on {sorted(depends)}")
+    with s.part("maintainer"):
+        maintainer = subprocess.run(["dpkg-deb", "--field", str(deb), "Maintainer"], stdout=subprocess.PIPE,
+                                    check=True).stdout.decode().strip()
+        address = re.fullmatch(r"Korvix Works <[\w.+-]+@([\w-]+\.)+([a-z]+)>", maintainer)
+        check(address and address.group(2) not in ("example", "invalid", "test", "localhost"),
+              f"the maintainer is {maintainer!r}, not Korvix Works at a real address")
     with s.part("lintian"):
-        result = subprocess.run(["lintian", "--fail-on", "error", str(deb)], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=300)
-        output = result.stdout.decode(errors="replace")
-        errors = [line for line in output.splitlines() if line.startswith("E:")]
-        check(result.returncode == 0 and not errors, f"lintian reports errors: {output.strip()}")
+        # Every tag counts, down to the pedantic and the informational ones.
+        result = subprocess.run(["lintian", "--pedantic", "--display-info", str(deb)], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=300)
+        tags = result.stdout.decode(errors="replace").strip()
+        s.note(f"lintian --pedantic --display-info: {tags or 'no tag'}")
+        check(result.returncode == 0 and not tags,
+              f"lintian exited {result.returncode} and reports: {tags} {result.stderr.decode(errors='replace')}")

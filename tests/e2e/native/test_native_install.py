@@ -27,3 +27,7 @@ def test_native_install_layout(s):
     check(commands == ["-root"], f"the description's command arguments are {commands}")
     description = (hack.findtext("_description") or "").strip()
     check(description, "the hack description has no description text")
+    check(description.splitlines()[-1].startswith("Written by Korvix Works"),
+          f"the description does not end with a \"Written by\" line: {description.splitlines()[-1]!r}")
+    settings = {b.get("_label"): b.get("arg-set") for b in hack.iter("boolean")}
+    check(settings.get("Show frame rate") == "--fps", f"the description's check boxes are {settings}")
