@@ -35,6 +35,7 @@ void Win32Toolkit::ShowWindow() {
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
+  if (form_ != nullptr) form_->CreatePictures();
 }
 
 WindowHandle Win32Toolkit::Handle() const { return ToWindowHandle(FormWindow()); }
@@ -67,7 +68,7 @@ void Win32Toolkit::SetControlPlacement(ControlId control, const TwipRect& place)
 }
 
 void Win32Toolkit::SetControlVisible(ControlId control, bool visible) {
-  SetVisibleStyle(ControlWindow(control), visible);
+  if (form_ != nullptr) form_->SetControlVisible(control, visible);
 }
 
 void Win32Toolkit::ListClear(ControlId list) {
