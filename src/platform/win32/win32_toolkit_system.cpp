@@ -48,9 +48,22 @@ void Win32Toolkit::BringWindowToTop(WindowHandle window) {
   SetWindowPos(ToHwnd(window), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// Each blit goes to the display on its own: Wine would otherwise hand over
+// one rectangle around every car drawn since the last hand-over, both lanes
+// and the whole screen's height, which grows with the screen while the
+// cars do not. Wine's key-state query hands the drawing over (after a look
+// for display events) without the round trip to wineserver and the yield
+// that an empty message peek costs; on Windows it only reads a key state.
+void HandOverBlit() { GetAsyncKeyState(0); }
+
+}  // namespace
+
 void Win32Toolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
                           std::int32_t width, std::int32_t height, SurfaceHandle source) {
   ::BitBlt(ToHdc(destination), x, y, width, height, ToHdc(source), 0, 0, SRCCOPY);
+  HandOverBlit();
 }
 
 std::uint32_t Win32Toolkit::TickCount() const { return GetTickCount(); }
