@@ -1,4 +1,4 @@
-// The race window and its controls.
+// The race view: the window, its controls, the pictures and the blit.
 #include "platform/win32/win32_toolkit.h"
 
 #include "platform/win32/child_controls.h"
@@ -29,6 +29,10 @@ TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(F
 
 void Win32Toolkit::SetWindowVisible(bool visible) { SetVisibleStyle(FormWindow(), visible); }
 
+void Win32Toolkit::KeepOnTop() {
+  SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 // A preview inside its pane is shown without activation: the host, or a
 // full-screen saver beside it, keeps the keyboard.
 void Win32Toolkit::ShowWindow() {
@@ -36,13 +40,6 @@ void Win32Toolkit::ShowWindow() {
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
   if (form_ != nullptr) form_->CreatePictures();
-}
-
-WindowHandle Win32Toolkit::Handle() const { return ToWindowHandle(FormWindow()); }
-
-// The CS_OWNDC device context, got once; it clips the child controls away.
-SurfaceHandle Win32Toolkit::Surface() const {
-  return form_ != nullptr ? ToSurfaceHandle(form_->surface()) : 0;
 }
 
 // Erases to black and repaints the controls before returning.
@@ -91,17 +88,34 @@ void Win32Toolkit::ListRemove(ControlId list, int index) {
   SendMessageW(ControlWindow(list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
-// A memory DC compatible with the screen, the picture selected into it.
-SurfaceHandle Win32Toolkit::PictureSurface(ControlId picture) const {
-  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
-  return box != nullptr ? ToSurfaceHandle(box->surface()) : 0;
-}
-
 // The bitmap's own size; 0 x 0 when its resource is missing.
 PixelSize Win32Toolkit::PicturePixelSize(ControlId picture) const {
   const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
   if (box == nullptr) return {};
   return {box->size().cx, box->size().cy};
+}
+
+namespace {
+
+// Each blit goes to the display on its own: Wine would otherwise hand over
+// one rectangle around every car drawn since the last hand-over, both lanes
+// and the whole screen's height, which grows with the screen while the
+// cars do not. Wine's key-state query hands the drawing over (after a look
+// for display events) without the round trip to wineserver and the yield
+// that an empty message peek costs; on Windows it only reads a key state.
+void HandOverBlit() { GetAsyncKeyState(0); }
+
+}  // namespace
+
+// From the picture's memory DC (the bitmap selected into it) onto the
+// window's CS_OWNDC device context, got once; it clips the child controls
+// away.
+void Win32Toolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+                        std::int32_t height) {
+  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
+  if (box == nullptr || form_->surface() == nullptr) return;
+  ::BitBlt(form_->surface(), x, y, width, height, box->surface(), 0, 0, SRCCOPY);
+  HandOverBlit();
 }
 
 }  // namespace korvix::win32

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/x11/keys.h"
+
 namespace korvix::x11 {
 namespace {
 
@@ -256,7 +258,7 @@ void RaceScreen::OnKeyPress(XKeyEvent key) {
   char text[8] = {};
   KeySym symbol = NoSymbol;
   const int length = XLookupString(&key, text, sizeof(text), &symbol, nullptr);
-  events_.OnKeyDown(static_cast<int>(symbol));
+  events_.OnKeyDown(KeyOfKeySym(symbol));
   if (length > 0) events_.OnKeyPress(static_cast<unsigned char>(text[0]));
 }
 

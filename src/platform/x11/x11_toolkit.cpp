@@ -54,9 +54,11 @@ X11Toolkit::~X11Toolkit() {
   XSync(display, False);
 }
 
-void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
+// A handler's kEndNow ends the program on the spot (EndProgram). The loop
+// returns once the race window is gone.
+void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   Display* display = connection_.display();
-  events_ = &events;
+  events_ = std::make_unique<EndAtOnce>(core, [this] { EndProgram(); });
   RaceScreenSetup setup;
   setup.parent = options_.hosted() ? host_ : connection_.root();
   setup.format = format_;
@@ -64,7 +66,7 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   // manager may frame it (see ShowWindow).
   setup.override_redirect = options_.placement != Placement::kHostWindow;
   setup.takes_input = !options_.hosted();
-  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, events);
+  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, *events_);
   screen_->Create(design, setup);
   // Told when the host goes: our window goes with it.
   if (options_.placement == Placement::kHostWindow) {
@@ -75,46 +77,60 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   XSetGraphicsExposures(display, blit_gc_, False);
   blank_cursor_ = CreateBlankCursor(display, screen_->window());
   caption_ = design.caption;
-  events.OnLoad();
+  events_->Check(core.OnLoad());
   if (screen_->window() != None) XMapWindow(display, screen_->window());
-  RunEventLoop();
+  events_->Check(RunSaverLoop(core, *this, deadlines_));
 }
 
-// Nothing but events from here on; the program ends from a handler.
-void X11Toolkit::RunEventLoop() {
-  for (;;) {
-    ProcessEvents();
-    if (screen_ == nullptr || screen_->window() == None) return;
-    WatchIfDue();
-    WaitForInput();
+std::int64_t X11Toolkit::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t X11Toolkit::Ticks(int milliseconds) const {
+  return std::int64_t{milliseconds} * 1'000'000;
+}
+
+// What the frame drew and the texts it changed go out before the wait.
+void X11Toolkit::Flush() {
+  if (screen_ != nullptr) screen_->DrawChangedTexts();
+  XFlush(connection_.display());
+}
+
+// A poll on the X connection and the signal watch: an event or a signal
+// ends the wait at once.
+Wake X11Toolkit::WaitUntil(std::optional<std::int64_t> deadline) {
+  if (screen_ == nullptr || screen_->window() == None) return Wake::kQuit;
+  Flush();
+  if (XPending(connection_.display()) > 0) return Wake::kEvents;
+  const std::int64_t now = Now();
+  if (deadline && *deadline <= now) return Wake::kDeadline;
+  timespec timeout{};
+  if (deadline) {
+    timeout.tv_sec = static_cast<std::time_t>((*deadline - now) / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>((*deadline - now) % 1'000'000'000);
   }
+  return Poll(deadline ? &timeout : nullptr) || !deadline ? Wake::kEvents : Wake::kDeadline;
 }
 
-void X11Toolkit::WaitForInput() {
-  if (XPending(connection_.display()) > 0) return;
+// True when the connection or the signal watch became readable before
+// `timeout` (nullptr: none) ran out.
+bool X11Toolkit::Poll(const timespec* timeout) {
   pollfd watched[2] = {{connection_.fd(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-  poll(watched, 2, MillisecondsToWatch());
+  return ppoll(watched, 2, timeout, nullptr) > 0;
 }
 
-// -1, for ever, while no watch runs.
-int X11Toolkit::MillisecondsToWatch() const {
-  if (watch_interval_ms_ <= 0) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      next_watch_ - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-void X11Toolkit::WatchIfDue() {
-  if (watch_interval_ms_ <= 0 || events_ == nullptr) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_watch_) return;
-  next_watch_ = now + std::chrono::milliseconds(watch_interval_ms_);
-  events_->OnWatchTimer();
-}
-
-void X11Toolkit::StartWatchTimer(int interval_ms) {
-  watch_interval_ms_ = interval_ms;
-  next_watch_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
+Verdict X11Toolkit::DispatchEvents() {
+  EndOnSignal();
+  Display* display = connection_.display();
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    Dispatch(event);
+  }
+  Flush();
+  return Verdict::kGoOn;
 }
 
 // The connection goes first, so the server takes our windows away and
@@ -137,18 +153,6 @@ void X11Toolkit::EndIfGone(Window window) {
 
 void X11Toolkit::EndOnSignal() {
   if (signals_.TakePending() != 0) EndProgram();
-}
-
-void X11Toolkit::ProcessEvents() {
-  EndOnSignal();
-  Display* display = connection_.display();
-  while (XPending(display) > 0) {
-    XEvent event;
-    XNextEvent(display, &event);
-    Dispatch(event);
-  }
-  if (screen_ != nullptr) screen_->DrawChangedTexts();
-  XFlush(display);
 }
 
 void X11Toolkit::Dispatch(const XEvent& event) {
@@ -176,7 +180,7 @@ void X11Toolkit::OnRaceWindowMapped() {
   Display* display = connection_.display();
   const Window window = screen_->window();
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
-  if (cursor_count_ >= 0 || grabbed_) return;
+  if (!pointer_hidden_ || grabbed_) return;
   XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
   XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, blank_cursor_, CurrentTime);
@@ -205,34 +209,23 @@ void X11Toolkit::OnWindowGone(Window window) {
   screen_->Handle(destroyed);
 }
 
-// Queued input ends the wait at once; so does a signal.
-void X11Toolkit::WaitForNextFrame() {
-  Display* display = connection_.display();
-  if (screen_ != nullptr) screen_->DrawChangedTexts();
-  XFlush(display);
-  if (XPending(display) > 0) return;
-  pacer_.Wait(connection_.fd(), signals_.fd());
-}
-
 std::string X11Toolkit::ArgumentText() const { return options_.saver_arguments; }
 
-void X11Toolkit::SeedRandomFromClock() {
-  const auto ticks =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  random_.seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
+std::uint32_t X11Toolkit::TickCount() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// The top 24 bits over 2^24: exact in a float, so never 1.0f.
-float X11Toolkit::NextRandom() {
-  constexpr float kTwoToThe24 = 16777216.0f;
-  return static_cast<float>(random_() >> 8) / kTwoToThe24;
+std::uint64_t X11Toolkit::FineTicks() const {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // 96 dots per inch, as the saver's layout was made for.
-TwipScale X11Toolkit::ScreenTwipScale() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
+TwipScale X11Toolkit::TwipsPerPixel() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
 
 // Hosted, the host's window is the screen the race is laid out on.
-TwipSize X11Toolkit::ScreenSize() const {
+TwipSize X11Toolkit::Size() const {
   if (options_.hosted()) {
     return {host_size_.width * kTwipsPerPixel, host_size_.height * kTwipsPerPixel};
   }
@@ -244,30 +237,41 @@ TwipSize X11Toolkit::ScreenSize() const {
 // One screen, the X screen: a desk of several monitors is one wide screen
 // here, the race laid out over all of it, so no cover is ever asked for.
 std::vector<MonitorArea> X11Toolkit::Monitors() const {
-  const TwipSize size = ScreenSize();
+  const TwipSize size = Size();
   return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
                        static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
                       true}};
 }
 
-void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>&) {}
+void X11Toolkit::CoverMonitors(const std::vector<PixelRect>&) {}
 
 // Its own loop until it closes; the race window's loop resumes after it.
-void X11Toolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {
-  DialogWindow dialog(connection_, fonts_, DefaultFormat(connection_), events);
+// The button's kEndNow ends the program there, as every handler's does.
+Verdict X11Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
+  DialogWindow dialog(connection_, fonts_, DefaultFormat(connection_), events,
+                      [this] { EndProgram(); });
   dialog.Create(design);
   DialogWindow* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;
-  events.OnLoad(static_cast<WindowHandle>(dialog.window()));
+  events.OnLoad();
   if (dialog.window() != None) dialog.Show();
   while (dialog.window() != None) {
-    ProcessEvents();
-    if (dialog.window() != None) WaitForInput();
+    DispatchEvents();
+    if (dialog.window() != None && XPending(connection_.display()) == 0) Poll(nullptr);
   }
   open_dialog_ = outer_dialog;
+  return Verdict::kGoOn;
 }
 
-void X11Toolkit::UnloadDialog() {
+// Dialogs are top-level windows the window manager stacks; it keeps a
+// raised transient dialog above the desktop's windows.
+void X11Toolkit::KeepDialogOnTop() {
+  if (open_dialog_ != nullptr && open_dialog_->window() != None) {
+    XRaiseWindow(connection_.display(), open_dialog_->window());
+  }
+}
+
+void X11Toolkit::CloseDialog() {
   if (open_dialog_ != nullptr) open_dialog_->Close();
 }
 
