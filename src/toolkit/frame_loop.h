@@ -22,18 +22,23 @@ enum class Wake {
   kQuit,      // no event can come any more (the window is gone)
 };
 
-// The platform below the loop.
+// The platform below the loop: what a backend supplies, all called by
+// RunSaverLoop and AwaitFrame on the one thread.
 class LoopPlatform {
  public:
   virtual ~LoopPlatform() = default;
-  // The platform's clock, in the units of its deadlines.
+  // Called once per frame to ask for its deadline, and as the idle watch
+  // starts: the platform's monotonic clock, in the units of its deadlines.
   virtual std::int64_t Now() = 0;
-  // `milliseconds` in the units of Now().
+  // Called as the idle watch starts: `milliseconds` in the units of Now().
   virtual std::int64_t Ticks(int milliseconds) const = 0;
-  // Sleeps until `deadline` (none: for as long as it takes) or until events
-  // wait; dispatches nothing. Returns at once when events already wait.
+  // Called to wait for a frame's deadline (again after each dispatch, with
+  // the same deadline) and, idle, for the watch or for ever (none). Sleeps
+  // until the deadline or until events wait, and dispatches nothing;
+  // returns at once when events already wait, kQuit once none can come.
   virtual Wake WaitUntil(std::optional<std::int64_t> deadline) = 0;
-  // Hands every waiting event to the core. kEndNow once a handler answered
+  // Called after every kEvents, and at each deadline before the frame:
+  // hands every waiting event to the core. kEndNow once a handler answered
   // so; the platform then dispatches nothing more.
   virtual Verdict DispatchEvents() = 0;
 };
