@@ -3,9 +3,7 @@ without them shows: in a prefix that maps the Japanese faces to the IPA
 fonts, and in a fresh one that has none of the design's faces, as a user's
 own Wine or a Windows without the Japanese fonts."""
 
-import time
-
-from harness import SAVER_CAPTION, check, children_by_class, e2e
+from harness import SAVER_CAPTION, check, children_by_class, e2e, wait_for
 
 LIT = 100  # a text pixel, anti-aliased edges aside
 
@@ -72,19 +70,22 @@ def check_glyphs(image, what, box, text):
 def race_window_texts(s):
     """(what, text, its place on the screen) for the clock, the banner and
     the tower, read from the race window as it shows the starting grid."""
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
+
+    def shown():
         windows = s.windows(SAVER_CAPTION)
-        if windows:
-            window = windows[0]
-            statics = sorted(children_by_class(window, "Static"), key=lambda c: c["pos"][1])
-            lists = children_by_class(window, "ListBox")
-            if len(statics) == 2 and lists and statics[1]["text"] and len(lists[0].get("rows") or []) == 22:
-                return [("clock", statics[0]["text"], statics[0]["pos"]),
-                        ("banner", statics[1]["text"], statics[1]["pos"]),
-                        ("tower", " / ".join(lists[0]["rows"][:3]), lists[0]["pos"])]
-        time.sleep(0.3)
-    check(False, "the race window did not show its clock, banner and 22 grid rows")
+        if not windows:
+            return None
+        statics = sorted(children_by_class(windows[0], "Static"), key=lambda c: c["pos"][1])
+        lists = children_by_class(windows[0], "ListBox")
+        if len(statics) != 2 or not lists or not statics[1]["text"] or len(lists[0].get("rows") or []) != 22:
+            return None
+        return [("clock", statics[0]["text"], statics[0]["pos"]),
+                ("banner", statics[1]["text"], statics[1]["pos"]),
+                ("tower", " / ".join(lists[0]["rows"][:3]), lists[0]["pos"])]
+
+    texts = wait_for(shown, 15, every=0.3)
+    check(texts, "the race window did not show its clock, banner and 22 grid rows")
+    return texts
 
 
 def check_texts_render(s):
