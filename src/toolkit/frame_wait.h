@@ -7,27 +7,9 @@
 
 #include <cstdint>
 
+#include "toolkit/frame_deadlines.h"
+
 namespace korvix {
-
-// Deadlines one period apart, in the platform's own clock units.
-class FrameDeadlines {
- public:
-  explicit FrameDeadlines(std::int64_t period) : period_(period) {}
-
-  std::int64_t period() const { return period_; }
-
-  // The deadline to wait for from `now`. The first frame is due at once,
-  // as the window has just been shown. Once a deadline has passed the next
-  // lies one period on; a wait more than a period behind starts afresh
-  // instead of catching up with a burst of frames. Until then the deadline
-  // stays, so a wait that input ended early keeps it.
-  std::int64_t Next(std::int64_t now);
-
- private:
-  std::int64_t period_;
-  std::int64_t deadline_ = 0;
-  bool started_ = false;
-};
 
 // What ended one sleep of the wait. kEarly: input, or the program's end,
 // is waiting, and the frame that follows must see it at once.

@@ -203,10 +203,11 @@ class Display:
     """An Xvfb server on a free display number.  With `monitors`, a list of
     (width, height), Wine runs on a nested Xephyr server instead whose
     Xinerama screens Wine reports as monitors side by side, the first one
-    primary; RANDR is off, as Wine then sees one monitor only.  `width` and
+    primary; RANDR is off, as Wine then sees one monitor only (`randr` keeps
+    it on, for a client that reads the monitors' modes).  `width` and
     `height` are those of the whole virtual screen."""
 
-    def __init__(self, width, height, log_dir, monitors=()):
+    def __init__(self, width, height, log_dir, monitors=(), randr=False):
         self.monitors = tuple(tuple(m) for m in monitors)
         self.nested = None
         if self.monitors:
@@ -223,8 +224,8 @@ class Display:
             host_env = self.env()
             try:
                 self.nested, number = _start_x_server(
-                    lambda name: ["Xephyr", name, "-extension", "RANDR", "+xinerama", *screens,
-                                  "-nolisten", "tcp", "-noreset"], log_dir, "xephyr", env=host_env)
+                    lambda name: ["Xephyr", name, *([] if randr else ["-extension", "RANDR"]), "+xinerama",
+                                  *screens, "-nolisten", "tcp", "-noreset"], log_dir, "xephyr", env=host_env)
             except Exception:
                 _stop(self.process)
                 raise

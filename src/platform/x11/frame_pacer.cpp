@@ -11,9 +11,15 @@ namespace korvix::x11 {
 // wait that input ended early keeps its deadline.
 FramePacer::Clock::time_point FramePacer::NextDeadline(Clock::time_point now) {
   if (now >= deadline_) {
-    deadline_ = now - deadline_ > kPeriod ? now + kPeriod : deadline_ + kPeriod;
+    deadline_ = now - deadline_ > period_ ? now + period_ : deadline_ + period_;
   }
   return deadline_;
+}
+
+void FramePacer::SetRate(double frames_per_second) {
+  rate_ = frames_per_second;
+  period_ = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / frames_per_second));
 }
 
 void FramePacer::Wait(int x_fd, int signal_fd) {

@@ -1,5 +1,5 @@
-// One race frame per display refresh, 60 Hz: deadlines one period apart on
-// the monotonic clock. The wait is a poll on the X connection and the
+// One race frame per display refresh: deadlines one period apart on the
+// monotonic clock. The wait is a poll on the X connection and the
 // signal watch, so input or a signal ends it at once.
 #pragma once
 
@@ -10,7 +10,10 @@ namespace korvix::x11 {
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kPeriod = std::chrono::microseconds(16'667);
+
+  // Frames per second; 60 until told.
+  void SetRate(double frames_per_second);
+  double rate() const { return rate_; }
 
   // Waits until the next deadline or until one of the descriptors (-1 for
   // none) is readable, whichever comes first.
@@ -19,6 +22,8 @@ class FramePacer {
  private:
   Clock::time_point NextDeadline(Clock::time_point now);
   Clock::time_point deadline_{};
+  double rate_ = 60.0;
+  Clock::duration period_ = std::chrono::microseconds(16'667);
 };
 
 }  // namespace korvix::x11

@@ -4,32 +4,10 @@
 
 #include <cmath>
 
+#include "platform/x11/input_events.h"
+
 namespace korvix::x11 {
 namespace {
-
-// Mouse buttons as the race window's handlers number them.
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kMiddleButton = 4;
-constexpr int kFirstExtraButton = 8;
-constexpr int kSecondExtraButton = 16;
-
-// X numbers the wheel as buttons 4 to 7; a wheel turn is no button press.
-int HandlerButton(unsigned int x_button) {
-  switch (x_button) {
-    case Button1:
-      return kLeftButton;
-    case Button2:
-      return kMiddleButton;
-    case Button3:
-      return kRightButton;
-    case 8:
-      return kFirstExtraButton;
-    case 9:
-      return kSecondExtraButton;
-  }
-  return 0;
-}
 
 int Pixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
@@ -252,18 +230,12 @@ bool RaceScreen::Handle(const XEvent& event) {
   return true;
 }
 
-void RaceScreen::OnKeyPress(XKeyEvent key) {
-  char text[8] = {};
-  KeySym symbol = NoSymbol;
-  const int length = XLookupString(&key, text, sizeof(text), &symbol, nullptr);
-  events_.OnKeyDown(static_cast<int>(symbol));
-  if (length > 0) events_.OnKeyPress(static_cast<unsigned char>(text[0]));
-}
+void RaceScreen::OnKeyPress(XKeyEvent key) { DeliverKey(key, events_); }
 
 void RaceScreen::OnButtonPress(const XButtonEvent& button) {
   const int pressed = HandlerButton(button.button);
   if (pressed == 0) return;
-  if (pressed == kLeftButton) left_pressed_ = true;
+  if (pressed == kLeftHandlerButton) left_pressed_ = true;
   events_.OnMouseDown(pressed);
 }
 

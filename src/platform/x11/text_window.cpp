@@ -17,6 +17,8 @@ const char* ClassName(TextKind kind) {
       return "KorvixList";
     case TextKind::kButton:
       return "KorvixButton";
+    case TextKind::kRows:
+      return "KorvixFrameRate";
   }
   return "KorvixLabel";
 }
@@ -171,6 +173,7 @@ void TextWindow::DrawNow() {
         DrawText(draw_);
         break;
       case TextKind::kList:
+      case TextKind::kRows:
         DrawRows(draw_);
         break;
       case TextKind::kButton:

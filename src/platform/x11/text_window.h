@@ -25,7 +25,9 @@ struct PixelBox {
   int height = 0;
 };
 
-enum class TextKind { kLabel, kList, kButton };
+// kRows: rows like a list's, in a window of its own class (the frame-rate
+// overlay).
+enum class TextKind { kLabel, kList, kButton, kRows };
 
 struct TextColours {
   std::uint32_t fore_rgb = 0xFFFFFF;  // 0x00RRGGBB

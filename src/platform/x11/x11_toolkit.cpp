@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/x11/visual_format.h"
+
 namespace korvix::x11 {
 namespace {
 
@@ -33,19 +35,31 @@ X11Toolkit::X11Toolkit(DisplayConnection& connection, LaunchOptions options)
       options_(std::move(options)),
       fonts_(connection.display(), connection.screen()),
       uploader_(connection),
-      format_(DefaultFormat(connection)) {
-  if (!options_.hosted()) return;
+      format_(DefaultFormat(connection)),
+      desk_watch_(connection.display(), connection.root()),
+      desk_(desk_watch_.Read()) {
+  if (!options_.hosted()) {
+    const auto own = OwnWindowFormat(connection.display(), connection.screen(), connection.root(),
+                                     &own_colormap_);
+    if (own) format_ = *own;
+    PaceAtRefresh();
+    return;
+  }
   host_ = options_.placement == Placement::kRootWindow ? connection.root() : options_.window_id;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(connection.display(), host_, &attributes) == 0) return;
   // Our window lives inside the host's: it must share its visual.
   format_ = {attributes.visual, attributes.depth, attributes.colormap};
   host_size_ = {0, 0, attributes.width, attributes.height};
+  PaceAtRefresh();
 }
 
 X11Toolkit::~X11Toolkit() {
   Display* display = connection_.display();
+  frame_rate_.reset();
+  covers_.reset();
   screen_.reset();
+  if (own_colormap_) XFreeColormap(display, format_.colormap);
   if (mark_owner_ != None) XDestroyWindow(display, mark_owner_);
   if (blit_gc_ != nullptr) XFreeGC(display, blit_gc_);
   if (blank_cursor_ != None) XFreeCursor(display, blank_cursor_);
@@ -66,6 +80,8 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   setup.takes_input = !options_.hosted();
   screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, events);
   screen_->Create(design, setup);
+  if (options_.hosted()) EndIfRefused(host_);
+  if (options_.show_fps) StartFrameRateOverlay(design.font);
   // Told when the host goes: our window goes with it.
   if (options_.placement == Placement::kHostWindow) {
     XSelectInput(display, host_, StructureNotifyMask);
@@ -119,10 +135,13 @@ void X11Toolkit::StartWatchTimer(int interval_ms) {
 
 // The connection goes first, so the server takes our windows away and
 // gives the keyboard back before the process is gone.
+// After a signal the process dies by it; should the server not answer the
+// closing, the signal watch ends the process a moment later all the same.
 void X11Toolkit::EndProgram() {
   std::fflush(stdout);
   std::fflush(stderr);
   XCloseDisplay(connection_.display());
+  if (ending_signal_ != 0) SignalWatch::EndBySignal(ending_signal_);
   std::_Exit(exit_status_);
 }
 
@@ -135,12 +154,34 @@ void X11Toolkit::EndIfGone(Window window) {
   EndProgram();
 }
 
+// A window that cannot hold ours (an InputOnly one) refuses its creation;
+// drawing on would reach nothing, unseen, for ever.
+void X11Toolkit::EndIfRefused(Window host) {
+  XSync(connection_.display(), False);
+  if (screen_->window() != None && connection_.Exists(screen_->window())) return;
+  EndIfGone(host);
+  std::fprintf(stderr, "korvix: the window 0x%lx cannot hold the race window (the server: %s)\n",
+               host, connection_.ErrorName(connection_.errors().last_code()).c_str());
+  exit_status_ = 1;
+  EndProgram();
+}
+
 void X11Toolkit::EndOnSignal() {
-  if (signals_.TakePending() != 0) EndProgram();
+  ending_signal_ = signals_.TakePending();
+  if (ending_signal_ != 0) EndProgram();
+}
+
+void X11Toolkit::EndOnErrorStream() {
+  if (!connection_.errors().Streaming()) return;
+  std::fprintf(stderr, "korvix: the X server refuses request after request (%s)\n",
+               connection_.ErrorName(connection_.errors().last_code()).c_str());
+  exit_status_ = 1;
+  EndProgram();
 }
 
 void X11Toolkit::ProcessEvents() {
   EndOnSignal();
+  EndOnErrorStream();
   Display* display = connection_.display();
   while (XPending(display) > 0) {
     XEvent event;
@@ -153,6 +194,9 @@ void X11Toolkit::ProcessEvents() {
 
 void X11Toolkit::Dispatch(const XEvent& event) {
   if (open_dialog_ != nullptr && open_dialog_->Handle(event)) return;
+  XEvent change = event;
+  if (desk_watch_.IsChange(change)) return OnDeskChanged();
+  if (covers_ != nullptr && covers_->Handle(event)) return;
   if (screen_ == nullptr) return;
   const Window race_window = screen_->window();
   if (event.type == MapNotify && event.xmap.window == race_window) OnRaceWindowMapped();
@@ -172,7 +216,9 @@ void X11Toolkit::Dispatch(const XEvent& event) {
 // A window of our own takes the keyboard; a full-screen one the pointer
 // too, so every input anywhere reaches the dismissal rules.
 void X11Toolkit::OnRaceWindowMapped() {
-  if (options_.hosted() || pane_ != None) return;
+  if (options_.hosted()) return;
+  ReportPointerPosition();
+  if (pane_ != None) return;
   Display* display = connection_.display();
   const Window window = screen_->window();
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -181,6 +227,68 @@ void X11Toolkit::OnRaceWindowMapped() {
   XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, blank_cursor_, CurrentTime);
   grabbed_ = true;
+}
+
+// Windows tells a window shown under the pointer where the pointer is, and
+// that first move only arms the pointer rule; X tells nothing, so the
+// position is asked for once.
+void X11Toolkit::ReportPointerPosition() {
+  if (pointer_reported_ || events_ == nullptr) return;
+  pointer_reported_ = true;
+  Window root = None;
+  Window child = None;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int buttons = 0;
+  if (XQueryPointer(connection_.display(), screen_->window(), &root, &child, &root_x, &root_y, &x,
+                    &y, &buttons) == False) {
+    return;
+  }
+  events_->OnMouseMove(static_cast<float>(x) * kTwipsPerPixel,
+                       static_cast<float>(y) * kTwipsPerPixel);
+}
+
+// A monitor plugged in or out, or a mode changed: the pace follows the
+// refresh, and a race of our own lays itself and its covers out again.
+void X11Toolkit::OnDeskChanged() {
+  desk_ = desk_watch_.Read();
+  PaceAtRefresh();
+  if (!options_.hosted() && events_ != nullptr) events_->OnDisplayChange();
+}
+
+// Hosted, the monitor the host's window shows on; else the primary one.
+void X11Toolkit::PaceAtRefresh() {
+  PixelBox shown = PrimaryArea();
+  if (options_.hosted()) {
+    Window child = None;
+    XTranslateCoordinates(connection_.display(), host_, connection_.root(), 0, 0, &shown.x,
+                          &shown.y, &child);
+    shown.width = host_size_.width;
+    shown.height = host_size_.height;
+  }
+  const DeskMonitor* monitor = MonitorShowing(desk_, shown);
+  pacer_.SetRate(PacingRate(monitor != nullptr ? monitor->refresh_hz : 0.0));
+}
+
+bool X11Toolkit::OnRootWindow() const { return !options_.hosted() && pane_ == None; }
+
+PixelBox X11Toolkit::PrimaryArea() const {
+  for (const DeskMonitor& monitor : desk_) {
+    if (monitor.primary) return monitor.area;
+  }
+  return desk_.empty() ? PixelBox{} : desk_.front().area;
+}
+
+void X11Toolkit::StartFrameRateOverlay(const FontDesign& font) {
+  if (screen_->window() == None) return;
+  FontDesign figures = font;
+  figures.points = 12.0f;
+  figures.bold = true;
+  frame_rate_ = std::make_unique<FrameRateOverlay>(connection_, format_, screen_->window(),
+                                                   fonts_.Open(figures));
+  frame_rate_->FollowParent(screen_->place().width, screen_->place().height);
 }
 
 // The host owns its window's size (the saver daemon follows the monitors):
@@ -209,6 +317,10 @@ void X11Toolkit::OnWindowGone(Window window) {
 void X11Toolkit::WaitForNextFrame() {
   Display* display = connection_.display();
   if (screen_ != nullptr) screen_->DrawChangedTexts();
+  if (frame_rate_ != nullptr) {
+    frame_rate_->OnFrame(FrameRateCounter::Clock::now());
+    frame_rate_->DrawIfChanged();
+  }
   XFlush(display);
   if (XPending(display) > 0) return;
   pacer_.Wait(connection_.fd(), signals_.fd());
@@ -231,30 +343,45 @@ float X11Toolkit::NextRandom() {
 // 96 dots per inch, as the saver's layout was made for.
 TwipScale X11Toolkit::ScreenTwipScale() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
 
-// Hosted, the host's window is the screen the race is laid out on.
+// Hosted, the host's window is the screen the race is laid out on; else
+// the primary monitor.
 TwipSize X11Toolkit::ScreenSize() const {
-  if (options_.hosted()) {
-    return {host_size_.width * kTwipsPerPixel, host_size_.height * kTwipsPerPixel};
-  }
-  Display* display = connection_.display();
-  return {DisplayWidth(display, connection_.screen()) * kTwipsPerPixel,
-          DisplayHeight(display, connection_.screen()) * kTwipsPerPixel};
+  const PixelBox screen = options_.hosted() ? host_size_ : PrimaryArea();
+  return {screen.width * kTwipsPerPixel, screen.height * kTwipsPerPixel};
 }
 
-// One screen, the X screen: a desk of several monitors is one wide screen
-// here, the race laid out over all of it, so no cover is ever asked for.
+// Hosted, the host's window is the one monitor: XScreenSaver runs one
+// instance in a window of each monitor, and none of them covers another.
 std::vector<MonitorArea> X11Toolkit::Monitors() const {
-  const TwipSize size = ScreenSize();
-  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
-                       static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
-                      true}};
+  if (options_.hosted()) return {MonitorArea{{0, 0, host_size_.width, host_size_.height}, true}};
+  const PixelBox primary = PrimaryArea();
+  std::vector<MonitorArea> monitors;
+  for (const DeskMonitor& monitor : desk_) {
+    const PixelBox& area = monitor.area;
+    monitors.push_back({{area.x - primary.x, area.y - primary.y, area.x - primary.x + area.width,
+                         area.y - primary.y + area.height},
+                        monitor.primary});
+  }
+  return monitors;
 }
 
-void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>&) {}
+void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+  if (options_.hosted() || events_ == nullptr) return;
+  if (covers_ == nullptr && covers.empty()) return;
+  if (covers_ == nullptr) covers_ = std::make_unique<CoverWindows>(connection_, format_, *events_);
+  const PixelBox primary = PrimaryArea();
+  std::vector<PixelBox> places;
+  for (const PixelRect& cover : covers) {
+    places.push_back({cover.left + primary.x, cover.top + primary.y, cover.right - cover.left,
+                      cover.bottom - cover.top});
+  }
+  covers_->Lay(places, primary.x, primary.y, blank_cursor_);
+  XFlush(connection_.display());
+}
 
 // Its own loop until it closes; the race window's loop resumes after it.
 void X11Toolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {
-  DialogWindow dialog(connection_, fonts_, DefaultFormat(connection_), events);
+  DialogWindow dialog(connection_, fonts_, format_, events);
   dialog.Create(design);
   DialogWindow* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;

@@ -13,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/x11/cover_windows.h"
+#include "platform/x11/desk.h"
 #include "platform/x11/dialog_window.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
 #include "platform/x11/frame_pacer.h"
+#include "platform/x11/frame_rate.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/race_screen.h"
@@ -82,6 +85,9 @@ class X11Toolkit final : public Toolkit {
 
   // The window the race draws into: ours, or the host's child we made.
   const RaceScreen* race_screen() const { return screen_.get(); }
+  const CoverWindows* cover_windows() const { return covers_.get(); }
+  // The rate frames are paced at: the refresh of the monitor the race is on.
+  double frame_rate() const { return pacer_.rate(); }
 
  private:
   void RunEventLoop();
@@ -95,7 +101,17 @@ class X11Toolkit final : public Toolkit {
   void OnWindowGone(Window window);
   void OnHostResized(int width, int height);
   void EndIfGone(Window window);
+  void EndIfRefused(Window host);
   void EndOnSignal();
+  void EndOnErrorStream();
+  void OnDeskChanged();
+  void PaceAtRefresh();
+  void ReportPointerPosition();
+  void StartFrameRateOverlay(const FontDesign& font);
+  // Our own top-level window lives in root pixels; the race's screen pixels
+  // count from the primary monitor's corner.
+  bool OnRootWindow() const;
+  PixelBox PrimaryArea() const;
   void ApplyCursor();
   TextWindow* TextControl(ControlId control) const;
 
@@ -106,17 +122,24 @@ class X11Toolkit final : public Toolkit {
   FontCache fonts_;
   PixmapUploader uploader_;
   PixelFormat format_;
+  bool own_colormap_ = false;
+  DeskWatch desk_watch_;
+  std::vector<DeskMonitor> desk_;
   Window host_ = None;  // the window hosted mode draws into
   PixelBox host_size_;
   Window pane_ = None;  // the preview's parent, once it has one
   std::unique_ptr<RaceScreen> screen_;
+  std::unique_ptr<CoverWindows> covers_;
+  std::unique_ptr<FrameRateOverlay> frame_rate_;
   RaceWindowEvents* events_ = nullptr;
   DialogWindow* open_dialog_ = nullptr;
   GC blit_gc_ = nullptr;
   Cursor blank_cursor_ = None;
   int cursor_count_ = 0;
   bool grabbed_ = false;
+  bool pointer_reported_ = false;
   int exit_status_ = 0;
+  int ending_signal_ = 0;
   std::mt19937 random_;
   std::string caption_;
   // The selection a full-screen instance owns while it runs, through this

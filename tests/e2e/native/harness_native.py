@@ -52,12 +52,15 @@ class NativeWorker:
     def setup(self):
         self.use_screen(1024, 768)
 
-    def use_screen(self, width, height):
-        if self.display and (self.display.width, self.display.height) == (width, height):
+    def use_screen(self, width, height, monitors=(), randr=False):
+        """A plain Xvfb of width x height; with `monitors`, a nested Xephyr
+        desk of those screens, RandR on with `randr`. A desk serves one
+        test only (see Display.fits)."""
+        if self.display and self.display.fits(width, height, monitors) and not randr:
             return
         if self.display:
             self.display.stop()
-        self.display = Display(width, height, self.root)
+        self.display = Display(width, height, self.root, monitors, randr)
 
     def wineserver_kill(self):
         """No Wine here; the session's cleanup calls this all the same."""
@@ -106,6 +109,17 @@ class NativeSession(Session):
         host.popen.stdin.flush()
         line = host.popen.stdout.readline().decode()
         check("destroyed" in line, f"the test host did not destroy its window ({line!r})")
+
+    def place_pointer(self, x, y):
+        """Puts the pointer at x, y, as the program started next finds it.
+        Xvfb puts its pointer back in the screen's centre whenever its last
+        mapped window goes: a window of one pixel in the bottom-right corner
+        stays for the session."""
+        if getattr(self, "pointer_keeper", None) is None:
+            width, height = self.screen
+            self.pointer_keeper = self.host(width - 1, height - 1, 1, 1)
+        seen = self.probe_native("pointer", str(x), str(y))["pointer"]
+        check(seen == [x, y], f"the pointer put at {x},{y} is at {seen}")
 
     def probe_native(self, *args):
         result = self.worker.run([str(self.worker.helpers / "x11_probe"), *args], timeout=30,

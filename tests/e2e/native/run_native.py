@@ -27,8 +27,8 @@ def run_lane(index, tests, options, results):
     worker = harness_native.NativeWorker(f"w{index}", options.program, options.helpers, options.artifacts)
     try:
         worker.setup()
-        for test in sorted(tests, key=lambda t: t.e2e_screen):
-            worker.use_screen(*test.e2e_screen)
+        for test in sorted(tests, key=lambda t: (t.e2e_monitors, t.e2e_screen)):
+            worker.use_screen(*test.e2e_screen, test.e2e_monitors, getattr(test, "e2e_randr", False))
             session = harness_native.NativeSession(worker, test.__name__)
             reports, took = runner.run_test(test, session, options.verbose)
             runner.record(results, reports, took, index, options.verbose)

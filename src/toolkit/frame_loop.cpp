@@ -1,0 +1,57 @@
+#include "toolkit/frame_loop.h"
+
+namespace korvix {
+namespace {
+
+// Waits until `deadline`, handing whatever wakes the wait to the core; the
+// wait then resumes towards the same deadline. Empty once the deadline has
+// come; the loop's result when the program is over first.
+std::optional<Verdict> WaitOut(LoopPlatform& platform, std::optional<std::int64_t> deadline) {
+  for (;;) {
+    switch (platform.WaitUntil(deadline)) {
+      case Wake::kDeadline:
+        return std::nullopt;
+      case Wake::kQuit:
+        return Verdict::kGoOn;
+      case Wake::kEvents:
+        if (platform.DispatchEvents() == Verdict::kEndNow) return Verdict::kEndNow;
+        break;
+    }
+  }
+}
+
+// One frame: events that came with the deadline reach the core before it.
+// Empty while the program goes on; otherwise the loop's result.
+std::optional<Verdict> Frame(SaverCore& core, LoopPlatform& platform, FrameDeadlines& deadlines) {
+  if (const auto over = WaitOut(platform, deadlines.Next(platform.Now()))) return over;
+  if (platform.DispatchEvents() == Verdict::kEndNow) return Verdict::kEndNow;
+  if (core.OnFrame() == Verdict::kEndNow) return Verdict::kEndNow;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::int64_t FrameDeadlines::Next(std::int64_t now) {
+  if (!started_) {
+    started_ = true;
+    deadline_ = now;
+  } else if (now >= deadline_) {
+    deadline_ = now - deadline_ > period_ ? now + period_ : deadline_ + period_;
+  }
+  return deadline_;
+}
+
+Verdict RunSaverLoop(SaverCore& core, LoopPlatform& platform, FrameDeadlines& deadlines) {
+  while (core.WantsFrames()) {
+    if (const auto over = Frame(core, platform, deadlines)) return *over;
+  }
+  for (;;) {
+    const int watch_ms = core.WatchIntervalMs();
+    std::optional<std::int64_t> watch_due;
+    if (watch_ms > 0) watch_due = platform.Now() + platform.Ticks(watch_ms);
+    if (const auto over = WaitOut(platform, watch_due)) return *over;
+    if (core.OnWatch() == Verdict::kEndNow) return Verdict::kEndNow;
+  }
+}
+
+}  // namespace korvix
