@@ -428,8 +428,10 @@ def manual_section(text, title):
 
 
 def option_words(text):
-    """The options a text names: -word, --word and the Windows switches."""
-    return set(re.findall(r"(?<![\w/-])(--?[a-z][a-z-]*[a-z]|/[scpa])(?![\w-])", text))
+    """The options a text names, -word or --word (as one, since the program
+    takes both), and the Windows switches."""
+    found = re.findall(r"(?<![\w/-])(--?[a-z][a-z-]*[a-z]|/[scpa])(?![\w-])", text)
+    return {re.sub(r"^--", "-", word) for word in found}
 
 
 def xscreensaver_line(text, where):
