@@ -398,8 +398,9 @@ def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
         installed = dpkg_root(root, "-i", str(deb))
         check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
         with s.part("installed"):
-            for path in PACKAGE_FILES:
-                check((root / path).is_file(), f"no /{path} after the install")
+            files = sorted(p.relative_to(root) for p in (root / "usr").rglob("*") if not p.is_dir())
+            check(files == sorted(PACKAGE_FILES), f"the install put {[str(p) for p in files]}, "
+                                                  f"not {[str(p) for p in sorted(PACKAGE_FILES)]}")
             check((root / HACK).stat().st_mode & 0o111, f"/{HACK} is not executable")
             check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
                   "the XScreenSaver description does not describe the hack korvix")
