@@ -22,14 +22,14 @@ void FramePacer::SetRate(double frames_per_second) {
       std::chrono::duration<double>(1.0 / frames_per_second));
 }
 
-void FramePacer::Wait(int x_fd, int signal_fd) {
+bool FramePacer::Wait(int x_fd, int signal_fd) {
   const Clock::time_point now = Clock::now();
   const auto remaining =
       std::chrono::duration_cast<std::chrono::nanoseconds>(NextDeadline(now) - now);
   timespec timeout{static_cast<std::time_t>(remaining.count() / 1'000'000'000),
                    static_cast<long>(remaining.count() % 1'000'000'000)};
   pollfd watched[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
-  ppoll(watched, 2, &timeout, nullptr);
+  return ppoll(watched, 2, &timeout, nullptr) != 0;
 }
 
 }  // namespace korvix::x11

@@ -16,8 +16,9 @@ class FramePacer {
   double rate() const { return rate_; }
 
   // Waits until the next deadline or until one of the descriptors (-1 for
-  // none) is readable, whichever comes first.
-  void Wait(int x_fd, int signal_fd);
+  // none) is readable, whichever comes first. False when the deadline came
+  // with nothing to read.
+  bool Wait(int x_fd, int signal_fd);
 
  private:
   Clock::time_point NextDeadline(Clock::time_point now);

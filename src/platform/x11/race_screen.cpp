@@ -39,6 +39,7 @@ RaceScreen::RaceScreen(const DisplayConnection& connection, FontCache& fonts,
 
 RaceScreen::~RaceScreen() {
   Display* display = connection_.display();
+  texts_.clear();
   for (auto& [id, control] : controls_) {
     control.text.reset();
     if (control.picture.pixmap != None) XFreePixmap(display, control.picture.pixmap);
@@ -84,6 +85,7 @@ void RaceScreen::CreateControl(const ControlDesign& design) {
       TextColours{Rgb(design.fore), Rgb(design.back)}, fonts_.Open(control.font));
   control.text->SetText(design.text);
   control.text->SetVisible(design.visible);
+  texts_.push_back(control.text.get());
 }
 
 // The picture is the box's background: the server draws it on every expose.
@@ -179,9 +181,7 @@ void RaceScreen::SetFontSize(ControlId id, float points) {
 }
 
 void RaceScreen::DrawChangedTexts() {
-  for (auto& [id, control] : controls_) {
-    if (control.text != nullptr) control.text->DrawIfChanged();
-  }
+  for (TextWindow* text : texts_) text->DrawIfChanged();
 }
 
 void RaceScreen::Repaint() {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
@@ -96,6 +97,8 @@ class RaceScreen {
   PixelFormat format_;
   FontDesign window_font_;
   std::map<ControlId, Control> controls_;
+  // The text controls again, for the walk every frame makes over them.
+  std::vector<TextWindow*> texts_;
   Window window_ = None;
   PixelBox place_;
   // A left press seen over the window, waiting for its release: a click.

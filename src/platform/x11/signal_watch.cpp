@@ -62,9 +62,10 @@ void SignalWatch::Watch() {
   EndBySignal(received_);
 }
 
+// Asked once a frame: the flag spares a system call while no signal came.
 int SignalWatch::TakePending() {
   char notice = 0;
-  if (notice_read_ < 0 || read(notice_read_, &notice, 1) != 1) return 0;
+  if (received_ == 0 || notice_read_ < 0 || read(notice_read_, &notice, 1) != 1) return 0;
   return received_;
 }
 

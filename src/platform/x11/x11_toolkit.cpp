@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/x11/visual_format.h"
 
@@ -183,13 +184,17 @@ void X11Toolkit::ProcessEvents() {
   EndOnSignal();
   EndOnErrorStream();
   Display* display = connection_.display();
-  while (XPending(display) > 0) {
+  // After a frame wait that nothing ended, only events already read can
+  // wait: asking the connection again would cost two reads a frame.
+  const int mode = std::exchange(nothing_arrived_, false) ? QueuedAlready : QueuedAfterFlush;
+  while (XEventsQueued(display, mode) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     Dispatch(event);
   }
+  // Sent by the wait that always follows: a flush here would ask the
+  // connection for events a second time each frame.
   if (screen_ != nullptr) screen_->DrawChangedTexts();
-  XFlush(display);
 }
 
 void X11Toolkit::Dispatch(const XEvent& event) {
@@ -321,9 +326,9 @@ void X11Toolkit::WaitForNextFrame() {
     frame_rate_->OnFrame(FrameRateCounter::Clock::now());
     frame_rate_->DrawIfChanged();
   }
-  XFlush(display);
+  // XPending sends what the frame drew before it looks for events.
   if (XPending(display) > 0) return;
-  pacer_.Wait(connection_.fd(), signals_.fd());
+  nothing_arrived_ = !pacer_.Wait(connection_.fd(), signals_.fd());
 }
 
 std::string X11Toolkit::ArgumentText() const { return options_.saver_arguments; }

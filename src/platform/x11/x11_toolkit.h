@@ -138,6 +138,7 @@ class X11Toolkit final : public Toolkit {
   int cursor_count_ = 0;
   bool grabbed_ = false;
   bool pointer_reported_ = false;
+  bool nothing_arrived_ = false;
   int exit_status_ = 0;
   int ending_signal_ = 0;
   std::mt19937 random_;
