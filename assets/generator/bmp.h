@@ -1,4 +1,6 @@
-// Minimal 24-bit BMP support shared by the sprite generator and its tests.
+// The generator's image, and the 24-bit BMP it writes the sprites as. Reading
+// one back goes through the saver's own decoder, so the checks of the art read
+// it as the saver does.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,8 @@
 #include <iterator>
 #include <optional>
 #include <vector>
+
+#include "toolkit/bitmap.h"
 
 namespace korvix::art {
 
@@ -59,14 +63,6 @@ inline void putLe(Bytes& out, std::uint32_t value, int byteCount) {
   }
 }
 
-inline std::uint32_t getLe(const Bytes& in, std::size_t offset, int byteCount) {
-  std::uint32_t value = 0;
-  for (int i = byteCount - 1; i >= 0; --i) {
-    value = (value << 8) | in[offset + static_cast<std::size_t>(i)];
-  }
-  return value;
-}
-
 }  // namespace bmp_detail
 
 // Bottom-up BI_RGB with zero resolution fields, so identical images give identical files.
@@ -102,32 +98,6 @@ inline Bytes encodeBmp(const Image& image) {
   return out;
 }
 
-// Accepts only the format encodeBmp writes; anything else yields nothing.
-inline std::optional<Image> decodeBmp(const Bytes& in) {
-  using namespace bmp_detail;
-  if (in.size() < pixelOffset || in[0] != 'B' || in[1] != 'M') {
-    return std::nullopt;
-  }
-  const auto width = static_cast<int>(getLe(in, 18, 4));
-  const auto height = static_cast<int>(getLe(in, 22, 4));
-  const auto offset = getLe(in, 10, 4);
-  const bool supported =
-      getLe(in, 14, 4) == infoHeaderSize && getLe(in, 28, 2) == 24 && getLe(in, 30, 4) == 0;
-  if (!supported || width <= 0 || height <= 0 ||
-      in.size() < offset + static_cast<std::size_t>(rowStride(width) * height)) {
-    return std::nullopt;
-  }
-  Image image(width, height);
-  for (int y = 0; y < height; ++y) {
-    const std::size_t row = offset + static_cast<std::size_t>((height - 1 - y) * rowStride(width));
-    for (int x = 0; x < width; ++x) {
-      const std::size_t p = row + static_cast<std::size_t>(x * 3);
-      image.set(x, y, Rgb{in[p + 2], in[p + 1], in[p]});
-    }
-  }
-  return image;
-}
-
 inline std::optional<Bytes> readFileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
@@ -136,9 +106,23 @@ inline std::optional<Bytes> readFileBytes(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Nothing when the file is missing or not a 24-bit uncompressed BMP.
 inline std::optional<Image> loadBmp(const std::filesystem::path& path) {
   const auto bytes = readFileBytes(path);
-  return bytes ? decodeBmp(*bytes) : std::nullopt;
+  const RgbImage decoded = bytes ? DecodeBitmap(*bytes) : RgbImage{};
+  if (decoded.pixels.empty()) {
+    return std::nullopt;
+  }
+  Image image(decoded.width, decoded.height);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const std::uint32_t pixel = decoded.At(x, y);
+      image.set(x, y,
+                Rgb{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                    static_cast<std::uint8_t>(pixel)});
+    }
+  }
+  return image;
 }
 
 }  // namespace korvix::art

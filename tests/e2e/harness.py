@@ -10,6 +10,7 @@ fail, so no saver is ever left running.
 from __future__ import annotations
 
 import contextlib
+import itertools
 import json
 import os
 import re
@@ -76,20 +77,34 @@ def px(twips):
     return twips / TWIPS_PER_PIXEL
 
 
+def wait_for(ask, timeout, every=0.1, until=bool):
+    """Asks `ask()` every `every` seconds until `until(answer)` holds or
+    `timeout` seconds have passed, and returns the last answer.  It is asked
+    at least once, and once more at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = ask()
+        if until(answer) or time.monotonic() >= deadline:
+            return answer
+        time.sleep(max(0.0, min(every, deadline - time.monotonic())))
+
+
 # ---------------------------------------------------------------- registry
 
 TESTS = []
 
 
-def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False):
+def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False, randr=False):
     """Marks a test function; `screen` is the virtual display it needs, or
-    `monitors` the (width, height) of each monitor of a desk of several;
+    `monitors` the (width, height) of each monitor of a desk of several
+    (`randr`: a desk whose server keeps RandR);
     `cost` a rough run time in seconds used to balance the workers, and
     `fresh_prefix` asks for a Wine prefix no other test has used."""
 
     def mark(function):
         function.e2e_screen = tuple(screen)
         function.e2e_monitors = tuple(tuple(m) for m in monitors)
+        function.e2e_randr = randr
         function.e2e_group = group or function.__module__
         function.e2e_cost = cost
         function.e2e_fresh_prefix = fresh_prefix
@@ -176,13 +191,10 @@ def _start_x_server(command, log_dir, label, env=None):
             log = open(Path(log_dir) / f"{label}-{number}.log", "w")
             process = subprocess.Popen(command(f":{number}"), stdout=log, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL, env=env)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline:
-                if process.poll() is not None:
-                    break
-                if Path(f"/tmp/.X11-unix/X{number}").exists():
-                    return process, number
-                time.sleep(0.05)
+            socket = Path(f"/tmp/.X11-unix/X{number}")
+            if wait_for(lambda: process.poll() is not None or socket.exists(), 10, every=0.05) \
+                    and process.poll() is None:
+                return process, number
             if process.poll() is None:
                 process.kill()
                 process.wait()
@@ -234,12 +246,8 @@ class Display:
 
     def _wait_ready(self):
         # Ready means a client can talk to it.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.1)
+        wait_for(lambda: subprocess.run(["xdotool", "getmouselocation"], env=self.env(), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL).returncode == 0, 10)
 
     def fits(self, width, height, monitors):
         # A nested desk serves one test only: once a client has grabbed the
@@ -260,32 +268,20 @@ class Display:
 # ---------------------------------------------------------------- worker
 
 
-class Worker:
-    """One lane of tests: a fresh Wine prefix and one display at a time."""
+class DisplayWorker:
+    """One lane of tests on one virtual display at a time: what the Wine
+    worker and the native one share."""
 
-    def __init__(self, name, saver, helpers, artifacts, packages=DEFAULT_PACKAGES):
+    def __init__(self, name, helpers, artifacts, kind):
         self.name = name
-        self.saver = Path(saver)
         self.helpers = Path(helpers)
         self.artifacts = Path(artifacts)
-        self.packages = Path(packages)
-        self.prefix_used = False
-        self.root = Path(tempfile.mkdtemp(prefix=f"korvix-e2e-{name}-"))
-        self.prefix = self.root / "prefix"
+        self.root = Path(tempfile.mkdtemp(prefix=f"korvix-{kind}-{name}-"))
         self.display = None
-        # The saver and helpers run from inside the prefix's C: drive, so the
-        # paths Windows sees are short and stable.
-        self.bin = self.prefix / "drive_c" / "korvix"
 
     def env(self):
         env = dict(os.environ)
-        env.update({
-            "WINEPREFIX": str(self.prefix),
-            "WINEDEBUG": "-all",
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
-        })
+        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
         if self.display:
             env["DISPLAY"] = self.display.name
         return env
@@ -295,7 +291,58 @@ class Worker:
 
     def setup(self):
         self.use_screen(1024, 768)
+
+    def prepare_for(self, test):
+        """Called by the runner before each test, inside the test's verdict."""
+
+    def use_screen(self, width, height, monitors=(), randr=False):
+        if self.display and self.display.fits(width, height, monitors) and not randr:
+            return
+        self.wineserver_kill()
+        if self.display:
+            self.display.stop()
+            self.display = None
+        self.display = Display(width, height, self.root, monitors, randr)
+
+    def wineserver_kill(self):
+        """Ends the lane's Wine, where it has one: before the display changes
+        and after each test."""
+
+    def teardown(self):
+        try:
+            self.wineserver_kill()
+        finally:
+            if self.display:
+                self.display.stop()
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Worker(DisplayWorker):
+    """A lane of korvix.scr's tests: a fresh Wine prefix beside the display."""
+
+    def __init__(self, name, saver, helpers, artifacts, packages=DEFAULT_PACKAGES):
+        super().__init__(name, helpers, artifacts, "e2e")
+        self.saver = Path(saver)
+        self.packages = Path(packages)
+        self.prefix_used = False
+        self.prefix = self.root / "prefix"
+        # The saver and helpers run from inside the prefix's C: drive, so the
+        # paths Windows sees are short and stable.
+        self.bin = self.prefix / "drive_c" / "korvix"
+
+    def env(self):
+        env = super().env()
+        env.update({"WINEPREFIX": str(self.prefix), "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        return env
+
+    def setup(self):
+        super().setup()
         self.prepare_prefix()
+
+    def prepare_for(self, test):
+        if test.e2e_fresh_prefix and self.prefix_used:
+            self.renew_prefix()
+        self.prefix_used = True
 
     def renew_prefix(self):
         """Replaces the prefix with a new one, for a test that needs one no
@@ -318,29 +365,12 @@ class Worker:
         for helper in HELPERS:
             shutil.copy2(self.helpers / helper, self.bin / helper)
 
-    def use_screen(self, width, height, monitors=()):
-        if self.display and self.display.fits(width, height, monitors):
-            return
-        self.wineserver_kill()
-        if self.display:
-            self.display.stop()
-            self.display = None
-        self.display = Display(width, height, self.root, monitors)
-
     def wineserver_kill(self):
         if self.prefix.exists():
             subprocess.run(["wineserver", "-k"], env=self.env(), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=30)
             subprocess.run(["wineserver", "-w"], env=self.env(), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=30)
-
-    def teardown(self):
-        try:
-            self.wineserver_kill()
-        finally:
-            if self.display:
-                self.display.stop()
-            shutil.rmtree(self.root, ignore_errors=True)
 
 
 # ---------------------------------------------------------------- session
@@ -448,13 +478,10 @@ class Session:
         return process
 
     def next_event(self, process, name, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for event in process.events:
-                if event.get("event") == name:
-                    return event
-            time.sleep(0.05)
-        return None
+        """The host's first event called `name`, waiting up to `timeout` s
+        for it; with 0, whether it has come so far.  None if not."""
+        return wait_for(lambda: next((e for e in process.events if e.get("event") == name), None), timeout,
+                        every=0.05)
 
     def launch(self, command_line, count=1, wait=0.0, program="korvix.scr"):
         """Starts `program` `count` times back to back with exactly this
@@ -514,12 +541,7 @@ class Session:
 
     def wait_no_saver(self, timeout=10):
         """True once no korvix.scr process is left in the prefix."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if not self.saver_processes():
-                return True
-            time.sleep(0.1)
-        return not self.saver_processes()
+        return wait_for(lambda: not self.saver_processes(), timeout)
 
     def resident_kb(self, pid):
         for line in Path(f"/proc/{pid}/status").read_text().splitlines():
@@ -569,30 +591,15 @@ class Session:
 
     def wait_x_window(self, title, timeout=20):
         """Waits until a mapped X window with this title exists; returns the moment it was seen."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.x_windows(title):
-                return time.monotonic()
-            time.sleep(0.02)
-        return None
+        return wait_for(lambda: self.x_windows(title) and time.monotonic(), timeout, every=0.02) or None
 
     def wait_window(self, title, timeout=20, children=True):
         """Waits for a visible top-level window titled exactly `title`; returns its record."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.windows(title, children=children)
-            if found:
-                return found[0]
-            time.sleep(0.2)
-        return None
+        found = wait_for(lambda: self.windows(title, children=children), timeout, every=0.2)
+        return found[0] if found else None
 
     def wait_gone(self, title, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if not self.windows(title, children=False, visible=False):
-                return True
-            time.sleep(0.2)
-        return False
+        return wait_for(lambda: not self.windows(title, children=False, visible=False), timeout, every=0.2)
 
     def require_window(self, title, timeout=20):
         window = self.wait_window(title, timeout)
@@ -622,17 +629,16 @@ class Session:
         of its processes; after a fresh wineserver it assumes the screen
         centre.  The probe keeps a Wine process alive while the pointer moves,
         so the saver started next sees the same position as the X server."""
-        deadline = time.monotonic() + timeout
-        step = 0
-        seen = None
-        while time.monotonic() < deadline:
-            self.xdotool("mousemove", str(x + (step % 2)), str(y))
+        moves = itertools.count()
+
+        def move_and_ask():
+            self.xdotool("mousemove", str(x + next(moves) % 2), str(y))
             self.xdotool("mousemove", str(x), str(y))
-            seen = self.probe("cursor")["pos"]
-            if seen == [x, y]:
-                return
-            step += 1
-            time.sleep(0.2)
+            return self.probe("cursor")["pos"]
+
+        seen = wait_for(move_and_ask, timeout, every=0.2, until=lambda pos: pos == [x, y])
+        if seen == [x, y]:
+            return
         x_sees = subprocess.run(["xdotool", "getmouselocation"], env=self.worker.env(), stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, timeout=20).stdout.decode().strip()
         raise TestFailure(f"Wine did not see the pointer at {x},{y} (Wine saw {seen}, X {x_sees})")

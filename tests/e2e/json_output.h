@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "json_string.h"
+
 namespace e2e {
 
 inline std::string Utf8(const std::wstring& text) {
@@ -19,37 +21,7 @@ inline std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-inline std::string JsonString(const std::wstring& text) {
-  std::string out = "\"";
-  for (unsigned char ch : Utf8(text)) {
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (ch < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
-          out += buffer;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  return out + "\"";
-}
+inline std::string JsonString(const std::wstring& text) { return JsonString(Utf8(text)); }
 
 inline std::string HandleText(HWND window) {
   return std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));

@@ -8,7 +8,7 @@ import re
 import threading
 import time
 
-from harness import TestFailure, check
+from harness import TestFailure, check, wait_for
 
 LIGHT_LEFTS = (819, 768, 717, 666, 614)  # first light first, at 1024 px wide
 LIGHT_TOP = 50
@@ -149,17 +149,13 @@ def watch_race(s, saver, appeared, read_displays, race_windows):
         check(len(rows) == 22, f"the tower has {len(rows)} rows after the start")
 
     with s.part("first_timed_lap"):
-        deadline = appeared + 150
-        seen = None
-        while time.monotonic() < deadline:
+        def displays_while_running():
             check(saver.running(), "the saver ended during the race")
-            clock, banner, rows = read_displays()
-            if banner != "Starting Grid":
-                seen = (clock, banner, rows)
-                break
-            time.sleep(1.5)
-        check(seen is not None, "the banner still read 'Starting Grid' 150 s after the start")
-        clock, banner, rows = seen
+            return read_displays()
+
+        clock, banner, rows = wait_for(displays_while_running, appeared + 150 - time.monotonic(), every=1.5,
+                                       until=lambda displays: displays[1] != "Starting Grid")
+        check(banner != "Starting Grid", "the banner still read 'Starting Grid' 150 s after the start")
         check(banner == "LAP : 01", f"after the first lap the banner reads {banner!r}, expected 'LAP : 01'")
         time.sleep(3)
         clock, banner, rows = read_displays()

@@ -1,15 +1,21 @@
-"""What the end-to-end runners share: finding the tests, spreading their
-groups over parallel lanes, running one test in its session, and the
-closing line "<prefix>: N passed, N failed, N skipped".  run.py (korvix.scr
-under Wine) and native/run_native.py (the native program) differ only in
-their workers."""
+"""The one end-to-end runner: finds the tests, spreads their groups over
+parallel lanes, runs each test in its session, and prints one line per test
+(PASS name / FAIL name: reason / SKIP name: reason) and the closing line
+"<prefix>: N passed, N failed, N skipped".  Exit status 0 only when nothing
+failed.  What differs between korvix.scr under Wine (run.py) and the native
+program (native/run_native.py) is a backend adapter: its options, what it
+needs installed, and the worker and session it makes for a lane."""
 
 from __future__ import annotations
 
+import argparse
 import importlib
+import os
+import shutil
 import threading
 import time
 import traceback
+from pathlib import Path
 
 import harness
 
@@ -86,14 +92,62 @@ def record(results, reports, took, lane, verbose):
         say(line)
 
 
-def run_lanes(tests, jobs, run_lane, prefix, verbose):
-    """Spreads the test groups over at most `jobs` lanes, runs
-    `run_lane(index, tests, results)` on each in a thread, and prints the
-    closing line. Returns the exit status."""
+class Backend:
+    """What a backend tells the runner. Subclasses set the class attributes
+    and make the worker and session of a lane."""
+
+    prefix = "e2e"  # of the closing line, which scripts/test reads
+    description = ""
+    setup_name = "setup"  # what failed, when a lane cannot start
+    default_jobs = 4
+    tools = ()  # programs needed on the PATH
+
+    def add_options(self, parser):
+        """Adds the backend's own options (what to test, where its helpers are)."""
+
+    def needed_files(self, options, tests):
+        return []
+
+    def needed_tools(self, tests):
+        return list(self.tools)
+
+    def worker(self, name, options):
+        raise NotImplementedError
+
+    def session(self, worker, test_name):
+        raise NotImplementedError
+
+
+def run_lane(backend, index, tests, options, results):
+    """Runs `tests` one after another on one worker; tests of one desk
+    together, so the display restarts rarely. A lane that cannot start or
+    change its display fails the tests it has not run."""
+    done = set()
+    worker = backend.worker(f"w{index}", options)
+    try:
+        worker.setup()
+        for test in sorted(tests, key=lambda t: (t.e2e_monitors, t.e2e_screen)):
+            worker.use_screen(*test.e2e_screen, test.e2e_monitors, test.e2e_randr)
+            session = backend.session(worker, test.__name__)
+            reports, took = run_test(test, session, options.verbose, lambda test=test: worker.prepare_for(test))
+            record(results, reports, took, index, options.verbose)
+            done.add(test.__name__)
+    except Exception as error:
+        for test in tests:
+            if test.__name__ not in done:
+                results.append(("FAIL", test.__name__, f"{backend.setup_name} failed: {error}", 0.0))
+                say(f"FAIL {test.__name__}: {backend.setup_name} failed: {error}")
+    finally:
+        worker.teardown()
+
+
+def run_lanes(backend, tests, options):
+    """Spreads the test groups over at most `options.jobs` lanes, runs each
+    in a thread, and prints the closing line. Returns the exit status."""
     groups = {}
     for test in tests:
         groups.setdefault(test.e2e_group, []).append(test)
-    lanes = [[] for _ in range(max(1, min(jobs, len(groups))))]
+    lanes = [[] for _ in range(max(1, min(options.jobs, len(groups))))]
     # Longest groups first, each to the lane with the least work so far.
     weight = lambda group: sum(getattr(t, "e2e_cost", 10) for t in group)  # noqa: E731
     for group in sorted(groups.values(), key=weight, reverse=True):
@@ -101,7 +155,8 @@ def run_lanes(tests, jobs, run_lane, prefix, verbose):
 
     started = time.monotonic()
     results = []
-    threads = [threading.Thread(target=run_lane, args=(i, lane, results)) for i, lane in enumerate(lanes) if lane]
+    threads = [threading.Thread(target=run_lane, args=(backend, i, lane, options, results))
+               for i, lane in enumerate(lanes) if lane]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -110,7 +165,28 @@ def run_lanes(tests, jobs, run_lane, prefix, verbose):
     passed = sum(1 for r in results if r[0] == "PASS")
     failed = sum(1 for r in results if r[0] == "FAIL")
     skipped = sum(1 for r in results if r[0] == "SKIP")
-    if verbose:
-        say(f"{prefix} took {time.monotonic() - started:.0f} s")
-    say(f"{prefix}: {passed} passed, {failed} failed, {skipped} skipped")
+    if options.verbose:
+        say(f"{backend.prefix} took {time.monotonic() - started:.0f} s")
+    say(f"{backend.prefix}: {passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
+
+
+def main(backend, folder):
+    """The command line of a backend's runner, over the test_*.py of `folder`."""
+    parser = argparse.ArgumentParser(description=backend.description)
+    backend.add_options(parser)
+    parser.add_argument("--artifacts", default=str(harness.REPO / "build" / f"{backend.prefix}-artifacts"),
+                        help="where screenshots of failed tests go")
+    parser.add_argument("-k", dest="pattern", default="", help="run tests whose name contains one of these (a,b)")
+    parser.add_argument("-j", "--jobs", type=int,
+                        default=min(backend.default_jobs, max(1, (os.cpu_count() or 2) - 1)))
+    parser.add_argument("-v", "--verbose", action="store_true")
+    options = parser.parse_args()
+
+    tests = load_tests(Path(folder), options.pattern)
+    missing = [path for path in backend.needed_files(options, tests) if not Path(path).exists()]
+    missing += [tool for tool in backend.needed_tools(tests) if not shutil.which(tool)]
+    if missing:
+        return fail_all(tests, f"missing {', '.join(str(m) for m in missing)}", backend.prefix)
+    return run_lanes(backend, tests, options)
+

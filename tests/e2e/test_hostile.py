@@ -7,10 +7,9 @@ line; lines that need a live pane are started by the preview host."""
 
 import os
 import signal
-import time
 
 from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, SAVER_CAPTION, SETTINGS_CAPTION,
-                     TestFailure, check, e2e)
+                     TestFailure, check, e2e, wait_for)
 
 PROGRAM = '"C:\\korvix\\korvix.scr"'
 
@@ -147,12 +146,8 @@ def try_pane_line(s, name, arg, outcome):
         check(tree is not None and not tree["children"], f"{name}: a window was left in the pane")
     else:
         parent = pane["host"] if "{host}" in arg else pane["pane"]
-        deadline = time.monotonic() + 15
-        card = None
-        while card is None and time.monotonic() < deadline:
-            tree = s.tree(parent)
-            card = next((c for c in (tree or {}).get("children", []) if c["text"] == PREVIEW_CAPTION), None)
-            time.sleep(0.2)
+        card = wait_for(lambda: next((c for c in (s.tree(parent) or {}).get("children", [])
+                                      if c["text"] == PREVIEW_CAPTION), None), 15, every=0.2)
         check(card is not None, f"{name}: no preview card appeared in window {parent}")
         check(s.next_event(host, "saver_ended", 0) is None, f"{name}: the preview ended by itself")
     s.probe("close", "--hwnd", str(pane["host"]))

@@ -5,7 +5,7 @@ cover, a display change, and the endings that close it."""
 import subprocess
 import time
 
-from harness import DESIGN_CAPTION, SAVER_CAPTION, SETTINGS_CAPTION, check, e2e
+from harness import DESIGN_CAPTION, SAVER_CAPTION, SETTINGS_CAPTION, check, e2e, wait_for
 
 DESK = ((1024, 768), (800, 600))
 PRIMARY = [0, 0, 1024, 768]
@@ -37,9 +37,7 @@ def start_desk_saver(s, pointer):
     s.place_pointer(*pointer)
     saver = s.saver("/s")
     race = s.require_window(SAVER_CAPTION)
-    deadline = time.monotonic() + 10
-    while not covers_of(s, race) and time.monotonic() < deadline:
-        time.sleep(0.2)
+    wait_for(lambda: covers_of(s, race), 10, every=0.2)
     time.sleep(SETTLE)
     check(saver.running(), "the saver ended before any input")
     return saver, race

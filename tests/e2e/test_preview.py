@@ -6,7 +6,7 @@ preview is checked through its window tree, not through screenshots."""
 
 import time
 
-from harness import PREVIEW_CAPTION, PROPS_TITLE, SAVER_CAPTION, Skip, TestFailure, check, e2e
+from harness import PREVIEW_CAPTION, PROPS_TITLE, SAVER_CAPTION, Skip, TestFailure, check, e2e, wait_for
 
 
 def start_host(s, *options):
@@ -21,16 +21,12 @@ def start_host(s, *options):
 def preview_window(s, pane, timeout=15):
     """The saver's window inside the pane, once its card is drawn: the window
     gets its caption before the first frame writes the card's labels."""
-    deadline = time.monotonic() + timeout
-    window = None
-    while time.monotonic() < deadline:
+    def first_child():
         tree = s.tree(pane["pane"])
-        if tree and tree["children"]:
-            window = tree["children"][0]
-            if "Ver0.20" in (c["text"] for c in window["children"]):
-                return window
-        time.sleep(0.2)
-    return window
+        return tree["children"][0] if tree and tree["children"] else None
+
+    return wait_for(first_child, timeout, every=0.2,
+                    until=lambda window: window and "Ver0.20" in (c["text"] for c in window["children"]))
 
 
 def check_card(s, host, pane):

@@ -14,7 +14,7 @@ import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
-from harness import REPO, SAVER_CAPTION, TestFailure, check, e2e
+from harness import REPO, SAVER_CAPTION, TestFailure, check, e2e, wait_for
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvix"
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
@@ -81,13 +81,13 @@ def uninstall_silently(s, timeout=60):
     check(quiet["exists"], "the uninstaller entry has no QuietUninstallString")
     check(quiet["value"] == f'"{UNINSTALLER}" /S', f"QuietUninstallString is {quiet['value']!r}")
     s.worker.run(["wine", UNINSTALLER, "/S"], timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        state = installed_state(s)
-        if not (state["system32"] or state["program_folder"] or state["entry"]):
-            return state
-        time.sleep(0.5)
-    raise TestFailure(f"the uninstaller had not finished after {timeout} s: {installed_state(s)}")
+    def removed(state):
+        return not (state["system32"] or state["program_folder"] or state["entry"])
+
+    state = wait_for(lambda: installed_state(s), timeout, every=0.5, until=removed)
+    if not removed(state):
+        raise TestFailure(f"the uninstaller had not finished after {timeout} s: {state}")
+    return state
 
 
 @e2e(cost=35, fresh_prefix=True)
@@ -174,13 +174,16 @@ def buttons(window):
 
 def wait_button(s, text, timeout=30):
     """Waits until the installer shows a visible button with this text."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    def shown():
         window = setup_window(s)
         for button in buttons(window) if window else []:
             if button["text"] == text and button["enabled"]:
                 return window, button
-        time.sleep(0.3)
+        return None
+
+    found = wait_for(shown, timeout, every=0.3)
+    if found:
+        return found
     raise TestFailure(f"the installer showed no {text!r} button within {timeout} s")
 
 
@@ -204,9 +207,7 @@ def test_finish_page_box_makes_korvix_the_current_saver(s):
             check(box["checked"] == 1, f"the finish page's box is not ticked by default (state {box['checked']})")
             if untick:
                 click(s, box_text)
-                deadline = time.monotonic() + 10
-                while wait_button(s, box_text)[1]["checked"] != 0 and time.monotonic() < deadline:
-                    time.sleep(0.2)
+                wait_for(lambda: wait_button(s, box_text)[1]["checked"] == 0, 10, every=0.2)
             click(s, "&Finish")
             check(setup.wait_end(30), "the installer did not end after Finish")
             current = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")

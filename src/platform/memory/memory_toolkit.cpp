@@ -12,12 +12,6 @@ namespace {
 
 constexpr Pixel kBlackPixel = 0;
 
-std::uint32_t LittleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
-  std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes.at(at + i);
-  return value;
-}
-
 std::string SpriteFileName(const ControlDesign& design) {
   if (design.picture == PictureSource::kStartLight) return "startlight.bmp";
   char name[16];
@@ -28,29 +22,12 @@ std::string SpriteFileName(const ControlDesign& design) {
 }  // namespace
 
 PixelImage ReadBmp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
-  file.seekg(0);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || LittleEndian(bytes, 28, 2) != 24 ||
-      LittleEndian(bytes, 30, 4) != 0) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
+  PixelImage image = DecodeBitmap(bytes);
+  if (image.pixels.empty()) {
     throw std::runtime_error("not a 24-bit uncompressed bitmap: " + path);
-  }
-  PixelImage image;
-  image.width = static_cast<int>(LittleEndian(bytes, 18, 4));
-  const auto raw_height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
-  image.height = std::abs(raw_height);
-  const std::size_t data = LittleEndian(bytes, 10, 4);
-  const std::size_t stride = (static_cast<std::size_t>(image.width) * 3 + 3) / 4 * 4;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (int y = 0; y < image.height; ++y) {
-    const int stored_row = raw_height > 0 ? image.height - 1 - y : y;
-    for (int x = 0; x < image.width; ++x) {
-      const std::size_t at = data + stored_row * stride + static_cast<std::size_t>(x) * 3;
-      image.pixels[static_cast<std::size_t>(y) * image.width + x] =
-          (static_cast<Pixel>(bytes.at(at + 2)) << 16) | (bytes.at(at + 1) << 8) | bytes.at(at);
-    }
   }
   return image;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/bitmap.h"
 #include "toolkit/frame_wait.h"
 #include "toolkit/toolkit.h"
 
@@ -41,13 +42,7 @@ struct MemoryOptions {
 
 // 0x00RRGGBB.
 using Pixel = std::uint32_t;
-
-struct PixelImage {
-  int width = 0;
-  int height = 0;
-  std::vector<Pixel> pixels;
-  Pixel At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using PixelImage = RgbImage;
 
 // Reads a 24-bit uncompressed BMP; throws std::runtime_error otherwise.
 PixelImage ReadBmp(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/x11/input_events.h"
@@ -40,6 +41,7 @@ RaceScreen::RaceScreen(const DisplayConnection& connection, FontCache& fonts,
 RaceScreen::~RaceScreen() {
   Display* display = connection_.display();
   texts_.clear();
+  text_by_id_.clear();
   for (auto& [id, control] : controls_) {
     control.text.reset();
     if (control.picture.pixmap != None) XFreePixmap(display, control.picture.pixmap);
@@ -86,6 +88,10 @@ void RaceScreen::CreateControl(const ControlDesign& design) {
   control.text->SetText(design.text);
   control.text->SetVisible(design.visible);
   texts_.push_back(control.text.get());
+  if (design.id >= 0) {
+    text_by_id_.resize(std::max(text_by_id_.size(), static_cast<std::size_t>(design.id) + 1));
+    text_by_id_[static_cast<std::size_t>(design.id)] = control.text.get();
+  }
 }
 
 // The picture is the box's background: the server draws it on every expose.
@@ -107,6 +113,10 @@ void RaceScreen::CreatePicture(Control& control) {
   XClassHint class_hint{const_cast<char*>("KorvixPicture"), const_cast<char*>("KorvixPicture")};
   XSetClassHint(display, box.window, &class_hint);
   if (control.visible) XMapWindow(display, box.window);
+  if (control.design.id < 0) return;
+  const auto index = static_cast<std::size_t>(control.design.id);
+  picture_by_id_.resize(std::max(picture_by_id_.size(), index + 1));
+  picture_by_id_[index] = box;
 }
 
 void RaceScreen::MoveResize(const PixelBox& place) {
@@ -127,13 +137,15 @@ const RaceScreen::Control* RaceScreen::Find(ControlId id) const {
 }
 
 TextWindow* RaceScreen::Text(ControlId id) const {
-  const Control* control = Find(id);
-  return control != nullptr ? control->text.get() : nullptr;
+  const auto at = static_cast<std::size_t>(id);
+  return id >= 0 && at < text_by_id_.size() ? text_by_id_[at] : nullptr;
 }
 
 const PictureBox* RaceScreen::Picture(ControlId id) const {
-  const Control* control = Find(id);
-  return control != nullptr && control->picture.window != None ? &control->picture : nullptr;
+  const auto at = static_cast<std::size_t>(id);
+  return id >= 0 && at < picture_by_id_.size() && picture_by_id_[at].window != None
+             ? &picture_by_id_[at]
+             : nullptr;
 }
 
 PixelBox RaceScreen::ControlPlace(ControlId id) const {

@@ -7,68 +7,32 @@ read through x11_probe instead of the Win32 probe.
 from __future__ import annotations
 
 import json
-import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
-import harness  # noqa: E402
 from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, REPO, SAVER_CAPTION,  # noqa: E402,F401
-                     SETTINGS_CAPTION, Display, Image, Process, Session, Skip, TestFailure, check, e2e, near,
-                     px, size_of)
+                     SETTINGS_CAPTION, DisplayWorker, Image, Process, Session, Skip, TestFailure, check, e2e, near,
+                     px, size_of, wait_for)
 
 DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
 DEFAULT_HELPERS = REPO / "build" / "x11" / "tests" / "e2e" / "native"
 
 
-class NativeWorker:
-    """One lane of tests: one display at a time, the program run directly."""
+class NativeWorker(DisplayWorker):
+    """A lane of the native program's tests: the display and nothing else."""
 
     def __init__(self, name, program, helpers, artifacts):
-        self.name = name
+        super().__init__(name, helpers, artifacts, "native")
         self.program = Path(program)
-        self.helpers = Path(helpers)
-        self.artifacts = Path(artifacts)
-        self.root = Path(tempfile.mkdtemp(prefix=f"korvix-native-{name}-"))
-        self.display = None
 
     def env(self):
-        env = dict(os.environ)
-        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        env = super().env()
         env.pop("XSCREENSAVER_WINDOW", None)
-        if self.display:
-            env["DISPLAY"] = self.display.name
         return env
-
-    def run(self, args, timeout=60, **kwargs):
-        return subprocess.run(args, env=self.env(), timeout=timeout, stdin=subprocess.DEVNULL, **kwargs)
-
-    def setup(self):
-        self.use_screen(1024, 768)
-
-    def use_screen(self, width, height, monitors=(), randr=False):
-        """A plain Xvfb of width x height; with `monitors`, a nested Xephyr
-        desk of those screens, RandR on with `randr`. A desk serves one
-        test only (see Display.fits)."""
-        if self.display and self.display.fits(width, height, monitors) and not randr:
-            return
-        if self.display:
-            self.display.stop()
-        self.display = Display(width, height, self.root, monitors, randr)
-
-    def wineserver_kill(self):
-        """No Wine here; the session's cleanup calls this all the same."""
-
-    def teardown(self):
-        if self.display:
-            self.display.stop()
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class NativeSession(Session):
@@ -137,22 +101,32 @@ class NativeSession(Session):
 
     def find(self, window_id):
         """The window with this id anywhere in the tree, or None."""
+        return self.find_first(lambda window: window["id"] == window_id)
+
+    def find_first(self, matches):
+        """A window anywhere in the tree for which `matches(window)` holds, or None."""
         pending = [self.root()]
         while pending:
             window = pending.pop()
-            if window["id"] == window_id:
+            if matches(window):
                 return window
             pending.extend(window["children"])
         return None
 
+    def wait_child(self, window_id, timeout):
+        """The first child of window `window_id` once it is viewable, or None."""
+
+        def viewable_child():
+            window = self.find(window_id)
+            if window and window["children"] and window["children"][0]["viewable"]:
+                return window["children"][0]
+            return None
+
+        return wait_for(viewable_child, timeout, every=0.05)
+
     def wait_top_window(self, name, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.top_windows(name)
-            if found:
-                return found[0]
-            time.sleep(0.05)
-        return None
+        found = wait_for(lambda: self.top_windows(name), timeout, every=0.05)
+        return found[0] if found else None
 
     def require_top_window(self, name, timeout=10):
         window = self.wait_top_window(name, timeout)

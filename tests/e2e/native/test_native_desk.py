@@ -95,11 +95,6 @@ def test_native_desk_key_over_the_race_ends_it(s):
     check_ends(s, saver, "a key with the pointer over the race")
 
 
-def with_randr(test):
-    test.e2e_randr = True
-    return test
-
-
 def clock_label(s, race_id):
     labels = sorted(children_by_class(s.find(race_id), "KorvixLabel"), key=lambda c: c["pos"][1])
     return labels[0]["id"]
@@ -120,8 +115,7 @@ def overlay_rate(s, race_id):
     return float(found.group(1))
 
 
-@with_randr
-@e2e(monitors=((1024, 768),), group="native_refresh", cost=30)
+@e2e(monitors=((1024, 768),), randr=True, group="native_refresh", cost=30)
 def test_native_paces_at_the_monitors_refresh(s):
     check(s.probe_native("mode", "1024", "768", "144")["set"], "the server refused a 144 Hz mode")
     s.place_pointer(2, 2)

@@ -3,12 +3,14 @@ stopped, standard descriptors closed, a host window that cannot hold the
 race, a screen without a colour visual, and no font at all. Each ends
 plainly or runs on plainly; none hangs or runs unseen."""
 
+import json
 import os
 import signal
 import subprocess
 import time
 
-from harness_native import SAVER_CAPTION, Process, check, e2e, harness
+import harness
+from harness_native import SAVER_CAPTION, Process, check, e2e
 
 HOST = (60, 60, 400, 300)
 
@@ -96,7 +98,7 @@ def test_native_input_only_host_ends_with_a_message(s):
     for how in ("-window-id", "XSCREENSAVER_WINDOW"):
         host = s.start_native([str(s.worker.helpers / "x11_host"), "10", "10", "300", "200", "input-only"],
                               "x11_host", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        window = int(__import__("json").loads(host.popen.stdout.readline())["id"])
+        window = int(json.loads(host.popen.stdout.readline())["id"])
         if how == "-window-id":
             saver = s.saver("-window-id", str(window))
         else:

@@ -6,7 +6,7 @@ going away; a window that is not there ends it with a message."""
 import signal
 import time
 
-from harness_native import SAVER_CAPTION, check, children_by_class, displays_of, e2e
+from harness_native import SAVER_CAPTION, check, children_by_class, displays_of, e2e, wait_for
 
 HOST = (60, 60, 600, 560)  # x, y, width, height: tall enough for the pole car
 # The first start light at this width: 16/20 of 600 pixels, 50 down.
@@ -14,13 +14,9 @@ FIRST_LIGHT = (480, 50)
 
 
 def race_child(s, host, timeout=5):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        window = s.find(host.window)
-        if window and window["children"] and window["children"][0]["viewable"]:
-            return window["children"][0]
-        time.sleep(0.05)
-    check(False, "nothing appeared inside the host's window")
+    child = s.wait_child(host.window, timeout)
+    check(child is not None, "nothing appeared inside the host's window")
+    return child
 
 
 def lit_red(image, x, y):
@@ -51,11 +47,8 @@ def check_draws_in_host(s, host, saver, before):
     check(banner == "Starting Grid" and clock == "0:00:00:000", f"clock {clock!r}, banner {banner!r}")
     check(len(rows) == 22, f"the tower lists {len(rows)} rows")
     # Lights at the host's width, cars on its grid, nothing outside it.
-    deadline = time.monotonic() + 5
-    shot = s.screenshot()
-    while not lit_red(shot, x0 + FIRST_LIGHT[0] + 20, y0 + FIRST_LIGHT[1] + 20) and time.monotonic() < deadline:
-        time.sleep(0.2)
-        shot = s.screenshot()
+    shot = wait_for(s.screenshot, 5, every=0.2,
+                    until=lambda shot: lit_red(shot, x0 + FIRST_LIGHT[0] + 20, y0 + FIRST_LIGHT[1] + 20))
     check(lit_red(shot, x0 + FIRST_LIGHT[0] + 20, y0 + FIRST_LIGHT[1] + 20),
           f"the first start light is not lit at {FIRST_LIGHT} inside the host")
     cars = shot.lit_count(x0 + width * 3 // 5, y0 + 100, x0 + width, y0 + height)
@@ -152,11 +145,7 @@ def test_native_root_window(s):
     # A window that is there first stays above: the race is the background.
     other = s.host(200, 200, 100, 100)
     saver = s.saver("-root")
-    deadline = time.monotonic() + 5
-    races = []
-    while not races and time.monotonic() < deadline:
-        races = s.top_windows(SAVER_CAPTION)
-        time.sleep(0.05)
+    races = wait_for(lambda: s.top_windows(SAVER_CAPTION), 5, every=0.05)
     check(races, "no race window on the root window")
     check(races[0]["pos"] == [0, 0, width, height], f"the race window is at {races[0]['pos']}")
     stack = [w["id"] for w in s.root()["children"] if w["viewable"]]
@@ -182,11 +171,7 @@ def test_native_follows_host_window_size(s):
     host.popen.stdin.write(b"resize 400 300\n")
     host.popen.stdin.flush()
     check("resized" in host.popen.stdout.readline().decode(), "the test host did not resize its window")
-    deadline = time.monotonic() + 3
-    child = race_child(s, host)
-    while child["pos"] != [0, 0, 400, 300] and time.monotonic() < deadline:
-        time.sleep(0.1)
-        child = race_child(s, host)
+    child = wait_for(lambda: race_child(s, host), 3, until=lambda child: child["pos"] == [0, 0, 400, 300])
     check(child["pos"] == [0, 0, 400, 300], f"after the host's resize to 400x300 the race window is at "
                                              f"{child['pos']}")
     check(saver.running(), "the saver ended on the host's resize")

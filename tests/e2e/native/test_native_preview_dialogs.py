@@ -14,13 +14,9 @@ PASSWORD = {"caption": PASSWORD_CAPTION, "client": (3828, 1056), "text": PASSWOR
 
 
 def preview_window(s, pane, timeout=5):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        window = s.find(pane.window)
-        if window and window["children"] and window["children"][0]["viewable"]:
-            return window["children"][0]
-        time.sleep(0.05)
-    check(False, "no preview appeared inside the pane")
+    window = s.wait_child(pane.window, timeout)
+    check(window is not None, "no preview appeared inside the pane")
+    return window
 
 
 @e2e(cost=6)

@@ -9,7 +9,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness_native import SAVER_CAPTION, check, displays_of, e2e
+from harness_native import SAVER_CAPTION, check, displays_of, e2e, wait_for
 
 FIRST_LIGHT = (819 + 20, 50 + 20)  # the first start light's centre at 1024 px wide
 TOWER_AREA = (20, 60, 240, 345)
@@ -74,44 +74,33 @@ def test_native_under_xscreensaver_daemon(s):
     daemon = s.start_native([*prefix, "env", f"HOME={home}", "xscreensaver", "-no-splash", "-verbose"],
                             "xscreensaver")
     try:
-        deadline = time.monotonic() + 15
-        while command(s, prefix, home, "-time").returncode != 0:
+        def answers():
+            if command(s, prefix, home, "-time").returncode == 0:
+                return True
             check(daemon.running(), f"the daemon ended: {s.stderr_of(daemon)[-600:]}")
-            check(time.monotonic() < deadline, "the daemon did not answer within 15 s")
-            time.sleep(0.2)
+            return False
+
+        check(wait_for(answers, 15, every=0.2), "the daemon did not answer within 15 s")
         check(not running(program), "korvix runs before the saver is activated")
 
         activated = command(s, prefix, home, "-activate")
         check(activated.returncode == 0, f"-activate failed: {activated.stdout.decode()}")
-        deadline = time.monotonic() + 10
-        while not running(program) and time.monotonic() < deadline:
-            time.sleep(0.05)
+        wait_for(lambda: running(program), 10, every=0.05)
         started = time.monotonic()
         check(running(program), f"the daemon did not start korvix: {s.stderr_of(daemon)[-800:]}")
 
         # The race window lives inside the daemon's window, not at the top.
         check(not s.top_windows(SAVER_CAPTION, mapped=False), "korvix opened a top-level window of its own")
-        race = None
-        while race is None and time.monotonic() < started + 5:
-            pending = list(s.root()["children"])
-            while pending and race is None:
-                window = pending.pop()
-                if window["name"] == SAVER_CAPTION and window["viewable"]:
-                    race = window
-                pending.extend(window["children"])
-            time.sleep(0.1)
+        race = wait_for(lambda: s.find_first(lambda w: w["name"] == SAVER_CAPTION and w["viewable"]),
+                        started + 5 - time.monotonic())
         check(race is not None, "no race window inside the daemon's window")
         check(race["pos"] == [0, 0, *s.screen], f"the race window is at {race['pos']}")
         clock, banner, rows = displays_of(race)
         check(banner == "Starting Grid" and len(rows) == 22, f"banner {banner!r}, {len(rows)} rows")
 
-        lit_light = False
-        shot = None
-        while time.monotonic() < started + 6 and not lit_light:
-            shot = s.screenshot("under_daemon")
-            lit_light = red(shot, *FIRST_LIGHT)
-            time.sleep(0.3)
-        check(lit_light, "no start light came on under the daemon")
+        shot = wait_for(lambda: s.screenshot("under_daemon"), started + 6 - time.monotonic(), every=0.3,
+                        until=lambda shot: red(shot, *FIRST_LIGHT))
+        check(red(shot, *FIRST_LIGHT), "no start light came on under the daemon")
         tower = shot.lit_count(*TOWER_AREA)
         check(tower >= 1500, f"the timing tower shows only {tower} lit pixels")
         pole = shot.lit_count(819, 401, 864, 486)
@@ -119,9 +108,7 @@ def test_native_under_xscreensaver_daemon(s):
 
         deactivated = command(s, prefix, home, "-deactivate")
         check(deactivated.returncode == 0, f"-deactivate failed: {deactivated.stdout.decode()}")
-        deadline = time.monotonic() + 5
-        while running(program) and time.monotonic() < deadline:
-            time.sleep(0.05)
+        wait_for(lambda: not running(program), 5, every=0.05)
         check(not running(program), "korvix is still running after -deactivate")
         check(daemon.running(), "the daemon itself ended")
 

@@ -20,26 +20,11 @@
 #include <cstring>
 #include <string>
 
+#include "../json_string.h"
+
 namespace {
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char ch : text) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += static_cast<char>(ch);
-    } else if (ch == '\n') {
-      out += "\\n";
-    } else if (ch < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
-      out += buffer;
-    } else {
-      out += static_cast<char>(ch);
-    }
-  }
-  return out + "\"";
-}
+using e2e::JsonString;
 
 std::string Utf8Property(Display* display, Window window, const char* name, bool* found) {
   const Atom property = XInternAtom(display, name, True);
