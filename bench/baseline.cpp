@@ -184,8 +184,7 @@ void Baseline::Frame() {
 void Baseline::Run() {
   korvix::win32::FramePacer pacer;
   while (running_) {
-    pacer.WaitForNextFrame();
-    if (!korvix::win32::DispatchWaitingMessages(0)) break;
+    if (korvix::AwaitFrame(pacer, pacer.deadlines())) break;
     if (window_ != nullptr) Frame();
   }
 }

@@ -39,7 +39,7 @@ class RaceRun {
   Figures Run() {
     toolkit_.SetFrameStep(kRefreshMs);
     toolkit_.SetFrameHook([this] { OnFrame(); });
-    korvix::Saver saver(toolkit_);
+    korvix::Saver saver(toolkit_.ports());
     start_ = Clock::now();
     last_frame_ = start_;
     saver.Run();

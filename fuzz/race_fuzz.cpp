@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit.ScriptRandom(randoms);
   bool key_posted = false;
   Step step;
-  korvix::Saver saver(toolkit);
+  korvix::Saver saver(toolkit.ports());
   toolkit.SetFrameHook([&] {
     CheckFrame(toolkit, saver);
     if (key_posted) return;

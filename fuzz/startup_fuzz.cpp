@@ -27,10 +27,11 @@ void CheckOutcome(const std::string& arguments, const korvix::MemoryToolkit& too
   if (Is(saver_switch, "/s", "/S")) {
     Require(toolkit.Caption() == korvix::kSaverCaption, "full-screen caption");
     Require(toolkit.ended(), "full-screen run did not end on its key");
-    Require(toolkit.cursor_counter() == 0, "cursor not restored");
+    Require(!toolkit.pointer_hidden(), "pointer not shown again");
     return;
   }
-  Require(toolkit.cursor_counter() == 0, "cursor changed outside full-screen mode");
+  Require(toolkit.pointer_hides() + toolkit.pointer_shows() == 0,
+          "pointer changed outside full-screen mode");
   if (Is(saver_switch, "/p", "/P")) {
     const std::optional<std::int32_t> pane =
         korvix::ToInt32Rounded(korvix::ReadNumberLeniently(korvix::CharactersFrom(arguments, 3)));
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit.SetFrameHook([&toolkit] {
     if (toolkit.frames_waited() == kFramesBeforeKey) toolkit.PostKey('A');
   });
-  korvix::Saver saver(toolkit);
+  korvix::Saver saver(toolkit.ports());
   saver.Run();
   CheckOutcome(arguments, toolkit, saver);
   return 0;

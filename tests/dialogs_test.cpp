@@ -116,7 +116,6 @@ TEST(Dialogs, OkEndsTheProgramWithoutARace) {
 TEST(Dialogs, CloseBoxLeavesTheEmptyDesignWindowUntilDismissed) {
   for (const char* arguments : {"/c", "/a"}) {
     SaverRun run(OptionsFor(arguments));
-    run.toolkit.SetCursorCounter(0);
     run.toolkit.SetDialogAction(DialogAction::kClose);
     run.saver.Run();
     EXPECT_FALSE(run.toolkit.ended()) << arguments;
@@ -126,7 +125,7 @@ TEST(Dialogs, CloseBoxLeavesTheEmptyDesignWindowUntilDismissed) {
     EXPECT_EQ(run.toolkit.Placement(), (TwipRect{0, 0, 5916, 4968}));
     EXPECT_EQ(run.toolkit.ListCount(kList1), 0);
     EXPECT_EQ(run.toolkit.frames_waited(), 0);
-    EXPECT_EQ(run.toolkit.cursor_counter(), 0);
+    EXPECT_FALSE(run.toolkit.pointer_hidden());
     run.toolkit.PostKey('X');
     run.toolkit.DispatchPending();
     EXPECT_TRUE(run.toolkit.ended());

@@ -58,7 +58,7 @@ void Post(MemoryToolkit& toolkit, Input input) {
 struct InputResult {
   bool ended_by_input = false;
   bool running_after = true;
-  int cursor_counter = 0;
+  bool pointer_hidden = true;
 };
 
 // Runs a saver in `mode`, delivers `input` the way the mode receives events,
@@ -67,7 +67,6 @@ InputResult Deliver(Mode mode, Input input) {
   SaverRun run(OptionsFor(ArgumentsOf(mode)));
   run.toolkit.AddTopLevelWindow(kPane, "pane", {0, 0, 152, 112});
   run.toolkit.AddTopLevelWindow(kHost, "画面のﾌﾟﾛﾊﾟﾃｨ");
-  run.toolkit.SetCursorCounter(0);
   bool bailed_out = false;
   if (mode == Mode::kFullScreen) {
     run.toolkit.SetFrameStep(16);
@@ -75,7 +74,7 @@ InputResult Deliver(Mode mode, Input input) {
       if (run.toolkit.frames_waited() == 5) Post(run.toolkit, input);
       if (run.toolkit.frames_waited() == 50) {
         bailed_out = true;
-        run.toolkit.EndProgram();
+        run.toolkit.Kill();
       }
     });
   }
@@ -86,7 +85,7 @@ InputResult Deliver(Mode mode, Input input) {
     run.toolkit.DispatchPending();
   }
   return {run.toolkit.ended() && !bailed_out, run.saver.race().Running,
-          run.toolkit.cursor_counter()};
+          run.toolkit.pointer_hidden()};
 }
 
 struct InputCase {
@@ -102,7 +101,7 @@ TEST_P(InputByMode, EndsOnlyWhereItShould) {
   const InputResult result = Deliver(c.mode, c.input);
   EXPECT_EQ(result.ended_by_input, c.ends);
   if (c.ends && c.mode != Mode::kPreview) {
-    EXPECT_GE(result.cursor_counter, 0);
+    EXPECT_FALSE(result.pointer_hidden);
   }
   if (c.mode == Mode::kPreview) {
     EXPECT_FALSE(result.running_after);
@@ -159,7 +158,6 @@ TEST(PointerRule, EndsOnlyWhenBothCoordinatesChangeAfterTheFirstEvent) {
   };
   for (const Case& c : cases) {
     SaverRun run(OptionsFor("/x"));
-    run.toolkit.SetCursorCounter(0);
     run.saver.Run();
     for (auto [x, y] : c.moves) run.toolkit.PostMouseMove(x, y);
     run.toolkit.DispatchPending();
@@ -185,7 +183,7 @@ TEST(PointerRule, RaceWindowPointsAreScreenPixels) {
         Case{{1500, 3000, 5916, 4968}, 150, 300, 110, 220}}) {
     MemoryToolkit toolkit(OptionsFor("/x"));
     toolkit.SetPlacement(c.window);
-    const ScreenPoint point = RaceWindowPointOnScreen(toolkit, c.x_twips, c.y_twips);
+    const ScreenPoint point = RaceWindowPointOnScreen(toolkit, toolkit, c.x_twips, c.y_twips);
     EXPECT_EQ(point.x, c.x) << c.window.left << "," << c.x_twips;
     EXPECT_EQ(point.y, c.y) << c.window.top << "," << c.y_twips;
   }
@@ -196,30 +194,25 @@ TEST(PointerRule, PreviewRemembersTheMoveThatWouldEnd) {
   RaceState race;
   StartupValues startup("/p");
   PointerState pointer;
-  ApplyPointerRule(toolkit, race, startup, pointer, {1, 2});
-  ApplyPointerRule(toolkit, race, startup, pointer, {3, 4});
-  EXPECT_FALSE(toolkit.ended());
+  EXPECT_EQ(ApplyPointerRule(toolkit.ports(), race, startup, pointer, {1, 2}), Verdict::kGoOn);
+  EXPECT_EQ(ApplyPointerRule(toolkit.ports(), race, startup, pointer, {3, 4}), Verdict::kGoOn);
   EXPECT_EQ(pointer.LastPointerX, 3);
   EXPECT_EQ(pointer.LastPointerY, 4);
 }
 
-TEST(EndSaver, ShowsTheCursorUntilItCounts) {
-  struct Case {
-    int counter;
-    int calls;
-    int restored;
-  };
-  for (const Case& c : {Case{-2, 2, 0}, Case{-1, 1, 0}, Case{0, 1, 1}, Case{1, 1, 2}}) {
-    MemoryToolkit toolkit(OptionsFor("/s"));
-    toolkit.SetCursorCounter(c.counter);
-    RaceState race;
-    race.Running = true;
-    StartupValues startup("/s");
-    EXPECT_THROW(EndSaver(toolkit, race, startup), ProgramEnded);
-    EXPECT_FALSE(race.Running);
-    EXPECT_EQ(toolkit.show_cursor_calls(), c.calls) << c.counter;
-    EXPECT_EQ(toolkit.cursor_counter(), c.restored) << c.counter;
-  }
+// Whatever hid the pointer before, one ending shows it again.
+TEST(EndSaver, ShowsThePointerAndEndsTheProgram) {
+  MemoryToolkit toolkit(OptionsFor("/s"));
+  toolkit.HidePointer();
+  toolkit.CoverMonitors({{1024, 0, 2048, 768}});
+  RaceState race;
+  race.Running = true;
+  StartupValues startup("/s");
+  EXPECT_EQ(EndSaver(toolkit.ports(), race, startup), Verdict::kEndNow);
+  EXPECT_FALSE(race.Running);
+  EXPECT_FALSE(toolkit.pointer_hidden());
+  EXPECT_EQ(toolkit.pointer_shows(), 1);
+  EXPECT_TRUE(toolkit.cover_windows().empty());
 }
 
 TEST(EndSaver, InPreviewOnlyClearsRunning) {
@@ -227,65 +220,74 @@ TEST(EndSaver, InPreviewOnlyClearsRunning) {
   RaceState race;
   race.Running = true;
   StartupValues startup("/P");
-  EndSaver(toolkit, race, startup);
+  EXPECT_EQ(EndSaver(toolkit.ports(), race, startup), Verdict::kGoOn);
   EXPECT_FALSE(race.Running);
-  EXPECT_FALSE(toolkit.ended());
-  EXPECT_EQ(toolkit.show_cursor_calls(), 0);
+  EXPECT_EQ(toolkit.pointer_shows(), 0);
 }
 
 TEST(Dismissal, KeyDownEndsBeforeItsKeyPressAndNothingRunsAfterwards) {
   SaverRun run(OptionsFor("/x"));
-  run.toolkit.SetCursorCounter(-1);
   run.saver.Run();
   run.toolkit.PostKey('K');
   run.toolkit.PostMouseMove(1, 1);
   run.toolkit.DispatchPending();
   ASSERT_TRUE(run.toolkit.ended());
   // One call by the key-down's EndSaver; its key-press never ran.
-  EXPECT_EQ(run.toolkit.show_cursor_calls(), 1);
+  EXPECT_EQ(run.toolkit.pointer_shows(), 1);
   EXPECT_FALSE(run.saver.pointer().PointerSeen);
   run.toolkit.PostKey('L');
   run.toolkit.DispatchPending();
-  EXPECT_EQ(run.toolkit.show_cursor_calls(), 1);
+  EXPECT_EQ(run.toolkit.pointer_shows(), 1);
 }
 
-TEST(Dismissal, KeyDuringTheStartLightsEndsTheRace) {
-  SaverRun run(OptionsFor("/s"));
-  run.toolkit.SetCursorCounter(0);
-  run.toolkit.SetFrameStep(100);
-  run.toolkit.SetFrameHook([&run] {
-    if (run.toolkit.frames_waited() == 30) run.toolkit.PostKey(' ');
-  });
-  run.saver.Run();
-  EXPECT_TRUE(run.toolkit.ended());
-  EXPECT_EQ(run.toolkit.Text(kLabel2), "Starting Grid");
-  EXPECT_EQ(run.toolkit.cursor_counter(), 0);
-}
+// Endings that come from a frame of a running saver, or to its idle window.
+struct EndingCase {
+  const char* name;
+  const char* arguments;
+  std::uint32_t frame_step;
+  int at_frame;  // 0: once Run has returned, to the idle window
+  std::function<void(MemoryToolkit&)> post;
+  bool hides_pointer;
+  const char* banner;  // what the lap banner shows at the end; nullptr: not asked
+};
 
-TEST(Dismissal, DestroyedPreviewWindowEndsTheProgram) {
-  SaverRun run(OptionsFor("/p 1234"));
+class Endings : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Endings, EndTheProgramAndShowThePointerAgain) {
+  const EndingCase& c = GetParam();
+  SaverRun run(OptionsFor(c.arguments));
   run.toolkit.AddTopLevelWindow(kPane, "pane", {0, 0, 152, 112});
-  run.toolkit.SetCursorCounter(0);
-  run.saver.Run();
-  ASSERT_FALSE(run.toolkit.ended());
-  run.toolkit.PostWindowDestroyed();
-  run.toolkit.DispatchPending();
-  EXPECT_TRUE(run.toolkit.ended());
-  EXPECT_EQ(run.toolkit.show_cursor_calls(), 0);  // the preview never hid it
-}
-
-TEST(Dismissal, FullScreenWindowClosedFromOutsideRestoresTheCursor) {
-  SaverRun run(OptionsFor("/s"));
-  run.toolkit.SetCursorCounter(0);
-  run.toolkit.SetFrameStep(16);
-  run.toolkit.SetFrameHook([&run] {
-    if (run.toolkit.frames_waited() == 10) run.toolkit.PostWindowDestroyed();
+  run.toolkit.SetFrameStep(c.frame_step);
+  run.toolkit.SetFrameHook([&run, &c] {
+    if (run.toolkit.frames_waited() == c.at_frame) c.post(run.toolkit);
   });
   run.saver.Run();
+  if (c.at_frame == 0) {
+    ASSERT_FALSE(run.toolkit.ended());
+    c.post(run.toolkit);
+    run.toolkit.DispatchPending();
+  }
   EXPECT_TRUE(run.toolkit.ended());
   EXPECT_FALSE(run.saver.race().Running);
-  EXPECT_EQ(run.toolkit.cursor_counter(), 0);
+  EXPECT_FALSE(run.toolkit.pointer_hidden());
+  // A preview never hid the pointer, so it never shows it.
+  EXPECT_EQ(run.toolkit.pointer_hides(), c.hides_pointer ? 1 : 0);
+  EXPECT_EQ(run.toolkit.pointer_shows(), c.hides_pointer ? 1 : 0);
+  if (c.banner != nullptr) {
+    EXPECT_EQ(run.toolkit.Text(kLabel2), c.banner);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Endings,
+    ::testing::Values(
+        EndingCase{"KeyDuringTheStartLights", "/s", 100, 30,
+                   [](MemoryToolkit& toolkit) { toolkit.PostKey(' '); }, true, "Starting Grid"},
+        EndingCase{"FullScreenWindowClosedFromOutside", "/s", 16, 10,
+                   [](MemoryToolkit& toolkit) { toolkit.PostWindowDestroyed(); }, true, nullptr},
+        EndingCase{"DestroyedPreviewWindow", "/p 1234", 0, 0,
+                   [](MemoryToolkit& toolkit) { toolkit.PostWindowDestroyed(); }, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvix

@@ -1,12 +1,14 @@
-// The wait between frames: deadlines one period apart, and nothing but the
-// deadline or input ends a wait, however often a repaint wakes it.
+// The loop every backend runs: a frame only at a deadline, one period after
+// the last; whatever wakes the wait is dispatched at once and the wait goes
+// on towards the same deadline, so events never add a frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "saver_test_support.h"
-#include "toolkit/frame_wait.h"
+#include "toolkit/frame_loop.h"
+#include "window/race_window.h"
 
 namespace korvix {
 namespace {
@@ -38,79 +40,131 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"a_little_late", 16, {1000, 1004, 1020, 1040}, {1000, 1016, 1032, 1048}},
         // More than a period behind: start afresh rather than rush.
         DeadlineCase{"far_behind", 16, {1000, 1000, 1050, 1066}, {1000, 1016, 1066, 1082}},
-        // A wait that input ended early keeps its deadline.
-        DeadlineCase{"ended_early", 16, {1000, 1000, 1005, 1016}, {1000, 1016, 1016, 1032}}),
+        // Asked again before the deadline has come, the deadline stays.
+        DeadlineCase{"asked_early", 16, {1000, 1000, 1005, 1016}, {1000, 1016, 1016, 1032}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A platform that wakes as scripted and moves its clock to each deadline.
-class ScriptedPlatform : public FrameWaitPlatform {
+// A platform that wakes as scripted, moves its clock to each deadline it
+// reaches, and answers each dispatch as scripted.
+class ScriptedPlatform final : public LoopPlatform {
  public:
-  explicit ScriptedPlatform(std::vector<FrameWake> wakes) : wakes_(std::move(wakes)) {}
+  ScriptedPlatform(std::vector<Wake> wakes, std::vector<Verdict> dispatches)
+      : wakes_(std::move(wakes)), dispatches_(std::move(dispatches)) {}
 
   std::int64_t Now() override { return now_; }
-  FrameWake SleepUntil(std::int64_t deadline) override {
-    ++sleeps;
-    const FrameWake wake = next_ < wakes_.size() ? wakes_[next_++] : FrameWake::kDeadline;
-    if (wake == FrameWake::kDeadline) now_ = deadline;
+  std::int64_t Ticks(int milliseconds) const override { return milliseconds; }
+  Wake WaitUntil(std::optional<std::int64_t> deadline) override {
+    ++waits;
+    const Wake wake = next_wake_ < wakes_.size() ? wakes_[next_wake_++] : Wake::kQuit;
+    if (wake == Wake::kDeadline && deadline) now_ = *deadline;
+    if (wake == Wake::kEvents) now_ += 1;
     return wake;
   }
-  void HandleOtherMessages() override {
-    ++handled;
-    now_ += handling_takes;
+  Verdict DispatchEvents() override {
+    ++dispatches;
+    return next_dispatch_ < dispatches_.size() ? dispatches_[next_dispatch_++] : Verdict::kGoOn;
   }
 
-  int sleeps = 0;
-  int handled = 0;
-  std::int64_t handling_takes = 0;
+  int waits = 0;
+  int dispatches = 0;
 
  private:
-  std::vector<FrameWake> wakes_;
-  std::size_t next_ = 0;
+  std::vector<Wake> wakes_;
+  std::vector<Verdict> dispatches_;
+  std::size_t next_wake_ = 0;
+  std::size_t next_dispatch_ = 0;
   std::int64_t now_ = 100;
 };
 
-struct WakeCase {
-  const char* name;
-  std::vector<FrameWake> wakes;
-  std::int64_t handling_takes;
-  FrameWake ends_with;
-  int sleeps;
-  int handled;
-  std::int64_t ends_at;
+// Frames for as long as `frames` lasts; each notes the platform's clock.
+class CountingCore final : public SaverCore {
+ public:
+  CountingCore(LoopPlatform& platform, int frames) : platform_(platform), frames_left_(frames) {}
+  Verdict OnLoad() override { return Verdict::kGoOn; }
+  Verdict OnFrame() override {
+    --frames_left_;
+    frame_times.push_back(platform_.Now());
+    return Verdict::kGoOn;
+  }
+  bool WantsFrames() const override { return frames_left_ > 0; }
+  int WatchIntervalMs() const override { return 0; }
+  Verdict OnWatch() override { return Verdict::kGoOn; }
+  Verdict OnKeyDown(Key) override { return Verdict::kGoOn; }
+  Verdict OnKeyPress(char32_t) override { return Verdict::kGoOn; }
+  Verdict OnMouseDown(int) override { return Verdict::kGoOn; }
+  Verdict OnMouseMove(float, float) override { return Verdict::kGoOn; }
+  Verdict OnClick() override { return Verdict::kGoOn; }
+  Verdict OnListClick() override { return Verdict::kGoOn; }
+  Verdict OnDestroyed() override { return Verdict::kGoOn; }
+  Verdict OnCoverMouseMove(std::int32_t, std::int32_t) override { return Verdict::kGoOn; }
+  Verdict OnDisplayChange() override { return Verdict::kGoOn; }
+  std::vector<std::int64_t> frame_times;
+
+ private:
+  LoopPlatform& platform_;
+  int frames_left_;
 };
 
-class Wakes : public ::testing::TestWithParam<WakeCase> {};
+constexpr Wake kDeadline = Wake::kDeadline;
+constexpr Wake kEvents = Wake::kEvents;
+constexpr Wake kQuit = Wake::kQuit;
+constexpr Verdict kGoOn = Verdict::kGoOn;
+constexpr Verdict kEndNow = Verdict::kEndNow;
 
-TEST_P(Wakes, EndTheWaitOnlyAtTheDeadlineOrForInput) {
-  const WakeCase& c = GetParam();
+struct LoopCase {
+  const char* name;
+  int frames_wanted;
+  std::vector<Wake> wakes;
+  std::vector<Verdict> dispatches;
+  Verdict ends_with;
+  std::vector<std::int64_t> frame_times;
+  int dispatched;
+};
+
+class Loop : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(Loop, MakesAFrameOnlyAtADeadline) {
+  const LoopCase& c = GetParam();
+  ScriptedPlatform platform(c.wakes, c.dispatches);
+  CountingCore core(platform, c.frames_wanted);
   FrameDeadlines deadlines(16);
-  deadlines.Next(100);  // the first frame, due at once
-  ScriptedPlatform platform(c.wakes);
-  platform.handling_takes = c.handling_takes;
-  EXPECT_EQ(WaitOutFrame(deadlines, platform), c.ends_with);
-  EXPECT_EQ(platform.sleeps, c.sleeps);
-  EXPECT_EQ(platform.handled, c.handled);
-  EXPECT_EQ(platform.Now(), c.ends_at);
+  EXPECT_EQ(RunSaverLoop(core, platform, deadlines), c.ends_with);
+  EXPECT_EQ(core.frame_times, c.frame_times);
+  EXPECT_EQ(platform.dispatches, c.dispatched);
 }
 
-constexpr FrameWake kDeadline = FrameWake::kDeadline;
-constexpr FrameWake kEarly = FrameWake::kEarly;
-constexpr FrameWake kOther = FrameWake::kOtherMessage;
-
-INSTANTIATE_TEST_SUITE_P(
-    Waits, Wakes,
-    ::testing::Values(WakeCase{"quiet", {kDeadline}, 0, kDeadline, 1, 0, 116},
-                      WakeCase{"repaints_are_handled_and_waited_past",
-                               {kOther, kOther, kOther, kDeadline},
-                               1,
-                               kDeadline,
-                               4,
-                               3,
-                               116},
-                      WakeCase{"input_ends_at_once", {kOther, kEarly}, 1, kEarly, 2, 1, 101},
-                      // Handling ran past the deadline: no further sleep.
-                      WakeCase{"handling_past_the_deadline", {kOther}, 20, kDeadline, 1, 1, 120}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, Loop,
+                         ::testing::Values(
+                             // Each frame dispatches what came with its deadline, then draws.
+                             LoopCase{"quiet", 2, {kDeadline, kDeadline}, {}, kGoOn, {100, 116}, 2},
+                             // Events in the wait are dispatched there; the frame still comes at
+                             // the deadline, one period after the last, and no sooner.
+                             LoopCase{"events_wait_on_to_the_same_deadline",
+                                      2,
+                                      {kDeadline, kEvents, kEvents, kEvents, kDeadline},
+                                      {},
+                                      kGoOn,
+                                      {100, 116},
+                                      5},
+                             // An event that ends the program ends it in the wait: no frame.
+                             LoopCase{"an_ending_event_ends_at_once",
+                                      3,
+                                      {kDeadline, kEvents},
+                                      {kGoOn, kEndNow},
+                                      kEndNow,
+                                      {100},
+                                      2},
+                             // The events that came with the deadline are handled before its frame.
+                             LoopCase{"an_ending_event_at_the_deadline_draws_nothing",
+                                      3,
+                                      {kDeadline},
+                                      {kEndNow},
+                                      kEndNow,
+                                      {},
+                                      1},
+                             LoopCase{
+                                 "no_event_can_come", 3, {kDeadline, kQuit}, {}, kGoOn, {100}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The race itself on a modelled display: every clock change and tower row
 // asks for a repaint that wakes the wait, yet every frame is a refresh on.
@@ -134,6 +188,63 @@ TEST(FramePacing, RepaintsDoNotAddFramesToARace) {
   }
   // The load was there: most waits were woken by a repaint first.
   EXPECT_GT(toolkit.wakes_handled(), kFrames / 2);
+}
+
+// What a full-screen race shows at each frame on a modelled 16 ms display:
+// the tick and the heights of all cars.
+struct RaceTrace {
+  std::vector<std::uint32_t> ticks;
+  std::vector<std::vector<std::int16_t>> rises;
+  int frames_after_key = -1;
+  bool ended = false;
+  int early_wakes = 0;
+};
+
+// `flood_per_wait` one-axis pointer moves arrive in every frame wait, each
+// time it begins or resumes, up to that many a frame; at frame `key_frame`
+// a key is pressed.
+RaceTrace TraceRace(int flood_per_wait, int key_frame) {
+  testing::SaverRun run(testing::OptionsFor("/s"));
+  MemoryToolkit& toolkit = run.toolkit;
+  toolkit.ModelDisplayRefresh(16);
+  toolkit.SetTick(50000);
+  RaceTrace trace;
+  int posted_this_frame = 0;
+  float x = 0;
+  toolkit.SetWaitHook([&] {
+    if (posted_this_frame >= flood_per_wait) return;
+    ++posted_this_frame;
+    x += 15;
+    toolkit.PostMouseMove(x, 300);
+  });
+  toolkit.SetFrameHook([&] {
+    posted_this_frame = 0;
+    trace.ticks.push_back(toolkit.TickCount());
+    const RaceState& race = run.saver.race();
+    trace.rises.emplace_back(race.CarRise.begin(), race.CarRise.begin() + kCarCount);
+    if (toolkit.frames_waited() == key_frame) toolkit.PostKey('A');
+  });
+  run.saver.Run();
+  trace.ended = toolkit.ended();
+  trace.frames_after_key = toolkit.frames_waited() - key_frame;
+  trace.early_wakes = toolkit.early_wakes();
+  return trace;
+}
+
+// One-axis pointer moves never end the saver, and never make a frame: the
+// frames come at the same ticks and the cars stand at the same heights as
+// without them; the key ends the race as soon as ever.
+TEST(FramePacing, AFloodOfOneAxisMovesAddsNoFrame) {
+  constexpr int kKeyFrame = 900;  // well into the first race
+  const RaceTrace quiet = TraceRace(0, kKeyFrame);
+  const RaceTrace flooded = TraceRace(8, kKeyFrame);
+  ASSERT_TRUE(quiet.ended);
+  ASSERT_TRUE(flooded.ended);
+  EXPECT_GT(flooded.early_wakes, 4 * kKeyFrame);
+  EXPECT_EQ(flooded.ticks, quiet.ticks);
+  EXPECT_EQ(flooded.rises, quiet.rises);
+  EXPECT_EQ(flooded.frames_after_key, 0);
+  EXPECT_EQ(quiet.frames_after_key, 0);
 }
 
 }  // namespace

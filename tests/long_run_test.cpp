@@ -89,7 +89,7 @@ TEST(LongRun, TheRaceClockRunsItsWhole59HoursThenTheLoopStops) {
   run.toolkit().PostKey('A');
   run.toolkit().DispatchPending();
   EXPECT_TRUE(run.toolkit().ended());
-  EXPECT_EQ(run.toolkit().cursor_counter(), 0);
+  EXPECT_FALSE(run.toolkit().pointer_hidden());
 }
 
 // On a half-second frame 59 hours of the tick counter hold dozens of
@@ -116,7 +116,7 @@ TEST(LongRun, FiftyNineHoursOfRacesOnAHalfSecondFrame) {
   EXPECT_EQ(run.broken(), "");
   EXPECT_TRUE(key_sent);
   EXPECT_TRUE(run.toolkit().ended());
-  EXPECT_EQ(run.toolkit().cursor_counter(), 0);
+  EXPECT_FALSE(run.toolkit().pointer_hidden());
   EXPECT_GE(races_started, 20);
   EXPECT_LT(most_hours, 3);
 }

@@ -83,13 +83,12 @@ MemoryOptions DeskOptions(std::string arguments, std::vector<MonitorArea> monito
 struct DeskRun {
   DeskRun(std::string arguments, std::vector<MonitorArea> monitors, int last_frame = 40)
       : run(DeskOptions(std::move(arguments), std::move(monitors))) {
-    run.toolkit.SetCursorCounter(0);
     run.toolkit.SetFrameStep(16);
     run.toolkit.SetFrameHook([this, last_frame] {
       if (at_frame) at_frame(run.toolkit.frames_waited());
       if (run.toolkit.frames_waited() >= last_frame) {
         bailed_out = true;
-        run.toolkit.EndProgram();
+        run.toolkit.Kill();
       }
     });
   }
@@ -116,7 +115,7 @@ TEST(FullScreenDesk, CoversEveryOtherMonitorOnceTheRaceWindowIsShown) {
       EXPECT_EQ(desk.toolkit().frames_when_first_covered(), 0) << c.name;
     }
     // The race keeps to the primary monitor.
-    const TwipSize screen = desk.toolkit().ScreenSize();
+    const TwipSize screen = desk.toolkit().Size();
     const TwipRect window = desk.toolkit().Placement();
     EXPECT_EQ(window.left, 0) << c.name;
     EXPECT_EQ(window.top, 0) << c.name;
@@ -130,7 +129,6 @@ TEST(FullScreenDesk, OtherModesOpenNoCoverWindow) {
   for (const char* arguments : {"/p 1234", "/c", "/a", "/x"}) {
     SaverRun run(DeskOptions(arguments, two));
     run.toolkit.AddTopLevelWindow(1234, "pane", {0, 0, 152, 112});
-    run.toolkit.SetCursorCounter(0);
     run.saver.Run();
     run.toolkit.PostDisplayChange(two);
     run.toolkit.DispatchPending();
@@ -273,9 +271,10 @@ void ExpectClosedAndRestored(const MemoryToolkit& toolkit, const std::string& wh
   EXPECT_TRUE(toolkit.ended()) << what;
   EXPECT_TRUE(toolkit.cover_windows().empty()) << what;
   EXPECT_EQ(toolkit.covers_created(), toolkit.covers_destroyed()) << what;
-  EXPECT_EQ(toolkit.cursor_counter(), 0) << what;
-  // One call hid the cursor, one showed it again.
-  EXPECT_EQ(toolkit.show_cursor_calls(), 2) << what;
+  EXPECT_FALSE(toolkit.pointer_hidden()) << what;
+  // Hidden once, shown once again.
+  EXPECT_EQ(toolkit.pointer_hides(), 1) << what;
+  EXPECT_EQ(toolkit.pointer_shows(), 1) << what;
 }
 
 TEST(EndingOnADesk, ClosesTheCoversAndRestoresTheCursorOnce) {

@@ -17,6 +17,7 @@ namespace {
 
 using race_testing::BannerLog;
 using race_testing::NonBlackPixels;
+using race_testing::RacePortsOn;
 using race_testing::RaceRig;
 using race_testing::ShowsSprite;
 
@@ -24,10 +25,10 @@ constexpr std::uint32_t kBaseTick = 500000;
 constexpr std::int32_t kNever = 100000000;
 
 // Race frames without the start sequence: the loop is entered as for the
-// blank window, so it skips the start, and then runs race frames.
-// `before_frame(n)` runs in the wait before frame n (from 1) and may shape
-// the race; after frame `frames` the loop stops. Waits after that (a start
-// sequence) reach `before_frame` too.
+// blank window, so it skips the start, and then races at once.
+// `before_frame(n)` runs as frame n (from 1) falls due and may shape the
+// race; after frame `frames` the loop stops, unless that frame began a start
+// sequence, whose frames reach `before_frame` too.
 class RaceFrames : public ::testing::Test {
  protected:
   void Run(int frames, std::function<void(int)> before_frame) {
@@ -38,8 +39,10 @@ class RaceFrames : public ::testing::Test {
       before_frame(frame);
       if (frame == frames) rig.race.Running = false;
     });
-    EnterRaceLoop(log, rig.race, LoopMode::kBlank);
-    RunLoopFrames(log, rig.race, LoopMode::kRace, 0);
+    RaceLoop loop(RacePortsOn(rig.toolkit, log), rig.race);
+    loop.Enter(LoopMode::kBlank, 0);
+    loop.StartRacing();
+    rig.RunFrames(loop);
   }
   void SetRaceTime(std::int32_t t) {
     rig.toolkit.SetTick(kBaseTick + static_cast<std::uint32_t>(t));
@@ -168,8 +171,10 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
     rig.toolkit.SetTick(rig.race.RaceStartTick + 5000);
     rig.race.Running = false;
   });
-  EnterRaceLoop(log, rig.race, LoopMode::kBlank);
-  RunLoopFrames(log, rig.race, LoopMode::kRace, 0);
+  RaceLoop loop(RacePortsOn(rig.toolkit, log), rig.race);
+  loop.Enter(LoopMode::kBlank, 0);
+  loop.StartRacing();
+  rig.RunFrames(loop);
   EXPECT_EQ(rig.race.Cars[car].ScreenX, c.column);
   // Pace 30 at r = 0: 24 points off the base lap.
   EXPECT_EQ(rig.race.Cars[car].LapTime, 70000 - 2400);
@@ -530,12 +535,9 @@ TEST_P(Preview, OnePassWatchesTheHostAndShowsTheTitleCard) {
   rig.toolkit.SetPlacement({0, 0, 152 * 15.0f, 112 * 15.0f});
   if (c.pane_alive) rig.toolkit.AddTopLevelWindow(kPane, "pane");
   if (c.full_screen_running) rig.toolkit.AddTopLevelWindow(kFullScreenInstance, kSaverCaption);
-  bool ended = false;
-  try {
-    RaceLoop(rig.toolkit, rig.race, mode, kPane);
-  } catch (const ProgramEnded&) {
-    ended = true;
-  }
+  RaceLoop loop(RacePortsOn(rig.toolkit), rig.race);
+  loop.Enter(mode, kPane);
+  const bool ended = rig.RunFrames(loop) == Verdict::kEndNow;
   EXPECT_EQ(ended, c.ends);
   EXPECT_EQ(rig.toolkit.frames_waited(), 1);
   EXPECT_EQ(NonBlackPixels(rig.toolkit.surface()), 0);
@@ -561,7 +563,9 @@ TEST(BlankWindow, OnePassOnlyLetsEventsThrough) {
   RaceRig rig(1024, 768);
   rig.race = RaceState{};
   rig.toolkit.PostKeyDownOnly('K');
-  RaceLoop(rig.toolkit, rig.race, LoopMode::kBlank, 0);
+  RaceLoop loop(RacePortsOn(rig.toolkit), rig.race);
+  loop.Enter(LoopMode::kBlank, 0);
+  rig.RunFrames(loop);
   EXPECT_EQ(rig.toolkit.frames_waited(), 1);
   EXPECT_EQ(rig.events.keys, std::vector<int>{'K'});
   EXPECT_EQ(rig.toolkit.Text(kLabel1), "");

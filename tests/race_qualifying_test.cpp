@@ -163,7 +163,7 @@ TEST(QualifyingEmptyRoster, GivesTheEntryOrder) {
   EXPECT_EQ(race.RunOrder, entry_order);
   for (int e = 0; e < kCarCount; ++e) EXPECT_EQ(race.Cars[e].LapTime, 70000) << e;
 
-  SetUpRace(toolkit, race);
+  SetUpRace(race_testing::RacePortsOn(toolkit), race);
   EXPECT_EQ(race.RunOrder, entry_order);
 }
 
@@ -182,7 +182,7 @@ class Grid : public ::testing::TestWithParam<GridCase> {
     const GridCase& c = GetParam();
     toolkit.SetPlacement({0, 0, 1024 * c.twips, c.height * c.twips});
     LoadRoster(race);
-    SetUpRace(toolkit, race);
+    SetUpRace(race_testing::RacePortsOn(toolkit), race);
   }
   MemoryToolkit toolkit{ScreenOptions(1024, 768, GetParam().twips)};
   RaceState race;
@@ -234,7 +234,7 @@ TEST_P(GridColumns, EvenSlotsRightOddSlotsLeft) {
   toolkit.SetPlacement({0, 0, c.window_width * c.twips, 768 * c.twips});
   RaceState race;
   LoadRoster(race);
-  SetUpRace(toolkit, race);
+  SetUpRace(race_testing::RacePortsOn(toolkit), race);
   for (int slot = 0; slot < kCarCount; ++slot) {
     EXPECT_EQ(race.Cars[race.RunOrder[slot]].ScreenX, slot % 2 == 0 ? c.right : c.left) << slot;
   }
@@ -263,7 +263,7 @@ TEST(SetUpRace, ResetsTheRaceAndLeavesTheRestAlone) {
   race.RunOrder[kCarCount] = 42;
   race.CarRise[kCarCount] = 42;
 
-  SetUpRace(toolkit, race);
+  SetUpRace(race_testing::RacePortsOn(toolkit), race);
 
   EXPECT_EQ(race.RaceLap, -1);
   EXPECT_EQ(race.BaseLapTime, 70000);
@@ -291,7 +291,7 @@ TEST(SetUpRace, QualifyingDecidesTheGrid) {
   std::vector<float> draws(kCarCount, 0.0f);
   draws[kCarCount - 1] = std::nextafter(1.0f, 0.0f);
   toolkit.ScriptRandom(draws);
-  SetUpRace(toolkit, race);
+  SetUpRace(race_testing::RacePortsOn(toolkit), race);
   EXPECT_NE(race.RunOrder[kCarCount - 1], 20);
   EXPECT_EQ(race.RunOrder[kCarCount - 1], 21);
 }

@@ -37,10 +37,9 @@ struct FullScreenRace {
     return rig.toolkit.repaints() == starts;
   }
   void Run() {
-    try {
-      RaceLoop(log, rig.race, LoopMode::kRace, 0);
-    } catch (const ProgramEnded&) {
-    }
+    RaceLoop loop(race_testing::RacePortsOn(rig.toolkit, log), rig.race);
+    loop.Enter(LoopMode::kRace, 0);
+    rig.RunFrames(loop);
   }
   RaceRig rig;
   BannerLog log{rig.toolkit};
@@ -109,11 +108,11 @@ TEST(RaceSimulation, ThreeWholeRacesOnARefreshClock) {
   int surface_checks = 0;
   rig.toolkit.SetFrameHook([&] {
     // A broken invariant ends the run instead of repeating in every frame.
-    if (::testing::Test::HasFatalFailure()) rig.toolkit.EndProgram();
+    if (::testing::Test::HasFatalFailure()) rig.toolkit.Kill();
     ASSERT_EQ(rig.toolkit.ListCount(kList1), kCarCount);
     ASSERT_TRUE(IsPermutation(rig.race));
     const auto starts = std::count(run.log.banners.begin(), run.log.banners.end(), "Starting Grid");
-    if (starts == 4) rig.toolkit.EndProgram();
+    if (starts == 4) rig.toolkit.Kill();
     if (!run.Racing()) {
       have_before = false;
       return;

@@ -16,6 +16,7 @@ namespace {
 
 using race_testing::BlankLike;
 using race_testing::DrawSprite;
+using race_testing::RacePortsOn;
 using race_testing::RaceRig;
 using race_testing::ShowsSprite;
 
@@ -44,15 +45,13 @@ std::vector<Lights> RunPasses(RaceRig& rig, std::uint32_t t0, const std::vector<
     if (pass > 0) after_pass.push_back(shown());
     if (pass >= static_cast<int>(elapsed.size())) {
       ADD_FAILURE() << "the sequence runs a pass after e = " << elapsed.back();
-      rig.toolkit.EndProgram();
+      rig.toolkit.Kill();
+      return;
     }
     rig.toolkit.SetTick(t0 + static_cast<std::uint32_t>(elapsed[pass]));
   });
-  try {
-    RunStartSequence(rig.toolkit, rig.race);
-    after_pass.push_back(shown());
-  } catch (const ProgramEnded&) {
-  }
+  rig.RunStartSequence();
+  if (!rig.toolkit.ended()) after_pass.push_back(shown());
   return after_pass;
 }
 
@@ -75,7 +74,7 @@ struct PhaseCase {
 
 class LightPhases : public ::testing::TestWithParam<std::tuple<PhaseCase, std::uint32_t>> {
  protected:
-  void SetUp() override { SetUpRace(rig.toolkit, rig.race); }
+  void SetUp() override { SetUpRace(RacePortsOn(rig.toolkit), rig.race); }
   RaceRig rig{1024, 1024};
 };
 
@@ -120,7 +119,7 @@ class LightColumns : public ::testing::TestWithParam<ColumnCase> {};
 TEST_P(LightColumns, FiveLightsRightToLeftAbovetheGrid) {
   const ColumnCase& c = GetParam();
   RaceRig rig(c.width, c.height);
-  SetUpRace(rig.toolkit, rig.race);
+  SetUpRace(RacePortsOn(rig.toolkit), rig.race);
   PixelImage before_lights_out;
   std::vector<int> elapsed = {1001, 2001, 3001, 4001, 5001, 6001};
   rig.toolkit.SetTick(0);
@@ -129,7 +128,7 @@ TEST_P(LightColumns, FiveLightsRightToLeftAbovetheGrid) {
     if (pass == 5) before_lights_out = rig.toolkit.surface();
     rig.toolkit.SetTick(static_cast<std::uint32_t>(elapsed.at(pass)));
   });
-  RunStartSequence(rig.toolkit, rig.race);
+  rig.RunStartSequence();
 
   PixelImage expected = GridRender(rig);
   for (int column : c.columns) DrawSprite(expected, rig.toolkit.picture(kPicture2), column, 50);
@@ -141,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(ScreenWidths, LightColumns,
                                            ColumnCase{1024, 768, {819, 768, 717, 666, 614}},
                                            ColumnCase{1280, 1024, {1024, 960, 896, 832, 768}}));
 
-class StartSequence : public ::testing::Test {
+class StartSequencePasses : public ::testing::Test {
  protected:
-  void SetUp() override { SetUpRace(rig.toolkit, rig.race); }
+  void SetUp() override { SetUpRace(RacePortsOn(rig.toolkit), rig.race); }
   RaceRig rig{1024, 1024};
 };
 
-TEST_F(StartSequence, ListsTheGridAndZeroesTheClock) {
+TEST_F(StartSequencePasses, ListsTheGridAndZeroesTheClock) {
   for (const char* junk : {"a", "b", "c"}) rig.toolkit.ListAppend(kList1, junk);
   rig.toolkit.SetText(kLabel1, "1:23:45:678");
   rig.toolkit.SetText(kLabel2, "Finish!");
@@ -165,25 +164,26 @@ TEST_F(StartSequence, ListsTheGridAndZeroesTheClock) {
   EXPECT_EQ(rig.toolkit.Text(kLabel2), "Starting Grid");
 }
 
-TEST_F(StartSequence, EveryPassWaitsForARefreshThenLetsEventsThrough) {
+TEST_F(StartSequencePasses, EveryPassWaitsForARefreshThenLetsEventsThrough) {
   rig.toolkit.SetTick(100);
   rig.toolkit.SetFrameStep(16);
   std::vector<int> keys_seen_at_wait;
   rig.toolkit.SetFrameHook([&] {
     keys_seen_at_wait.push_back(static_cast<int>(rig.events.keys.size()));
-    rig.toolkit.PostKeyDownOnly(rig.toolkit.frames_waited());
+    // Letters in turn, so that each key tells the wait it was posted in.
+    rig.toolkit.PostKeyDownOnly(U'A' + (rig.toolkit.frames_waited() - 1) % 26);
   });
-  RunStartSequence(rig.toolkit, rig.race);
+  rig.RunStartSequence();
   // 16 ms a refresh: the first pass past 6000 ms is the 376th, at 6016 ms.
   ASSERT_EQ(rig.toolkit.frames_waited(), 376);
   ASSERT_EQ(rig.events.keys.size(), 376u);
   for (int pass = 0; pass < 376; ++pass) {
     EXPECT_EQ(keys_seen_at_wait[pass], pass);
-    EXPECT_EQ(rig.events.keys[pass], pass + 1);
+    EXPECT_EQ(rig.events.keys[pass], 'A' + pass % 26);
   }
 }
 
-TEST_F(StartSequence, GridCarsStandStillInEveryPass) {
+TEST_F(StartSequencePasses, GridCarsStandStillInEveryPass) {
   const PixelImage grid = GridRender(rig);
   int passes_checked = 0;
   rig.toolkit.SetFrameStep(700);
@@ -196,7 +196,7 @@ TEST_F(StartSequence, GridCarsStandStillInEveryPass) {
     }
     ++passes_checked;
   });
-  RunStartSequence(rig.toolkit, rig.race);
+  rig.RunStartSequence();
   EXPECT_EQ(passes_checked, 8);
   EXPECT_EQ(rig.toolkit.surface().pixels, grid.pixels);
 }
@@ -206,7 +206,8 @@ struct TopEdgeCase {
   int slots_drawn;
 };
 
-class GridTopEdge : public StartSequence, public ::testing::WithParamInterface<TopEdgeCase> {};
+class GridTopEdge : public StartSequencePasses,
+                    public ::testing::WithParamInterface<TopEdgeCase> {};
 
 // A car at or above the top edge ends the grid drawing of the pass.
 TEST_P(GridTopEdge, StopsAtTheFirstCarOutOfViewAbove) {

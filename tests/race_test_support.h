@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory/memory_toolkit.h"
+#include "race/race_loop.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "window/race_window.h"
@@ -26,51 +27,47 @@ inline MemoryOptions ScreenOptions(int width, int height, float twips_per_pixel 
   return options;
 }
 
-// The race routines are called directly; the window's handlers only count
-// the keys that reach them.
-class CountingEvents final : public RaceWindowEvents {
+// The race routines are driven directly, through the memory toolkit's loop:
+// the window's handlers only count the keys that reach them, and frames go
+// to `frame` while `wants_frames` says so.
+class CountingEvents final : public SaverCore {
  public:
-  void OnLoad() override {}
-  void OnKeyDown(int key_code) override { keys.push_back(key_code); }
-  void OnKeyPress(int) override {}
-  void OnMouseDown(int) override {}
-  void OnMouseMove(float, float) override {}
-  void OnClick() override {}
-  void OnListClick() override {}
-  void OnDestroyed() override {}
-  void OnWatchTimer() override {}
-  void OnCoverMouseMove(std::int32_t, std::int32_t) override {}
-  void OnDisplayChange() override {}
+  Verdict OnLoad() override { return Verdict::kGoOn; }
+  Verdict OnFrame() override { return frame ? frame() : Verdict::kGoOn; }
+  bool WantsFrames() const override { return wants_frames && wants_frames(); }
+  int WatchIntervalMs() const override { return 0; }
+  Verdict OnWatch() override { return Verdict::kGoOn; }
+  Verdict OnKeyDown(Key key) override {
+    keys.push_back(static_cast<int>(key));
+    return Verdict::kGoOn;
+  }
+  Verdict OnKeyPress(char32_t) override { return Verdict::kGoOn; }
+  Verdict OnMouseDown(int) override { return Verdict::kGoOn; }
+  Verdict OnMouseMove(float, float) override { return Verdict::kGoOn; }
+  Verdict OnClick() override { return Verdict::kGoOn; }
+  Verdict OnListClick() override { return Verdict::kGoOn; }
+  Verdict OnDestroyed() override { return Verdict::kGoOn; }
+  Verdict OnCoverMouseMove(std::int32_t, std::int32_t) override { return Verdict::kGoOn; }
+  Verdict OnDisplayChange() override { return Verdict::kGoOn; }
   std::vector<int> keys;
+  std::function<Verdict()> frame;
+  std::function<bool()> wants_frames;
 };
 
-// Forwards to a MemoryToolkit and keeps every lap banner the race writes,
-// including those that are overwritten before any frame could see them.
-class BannerLog final : public Toolkit {
+// Forwards to a MemoryToolkit's race view and keeps every lap banner the
+// race writes, including those that are overwritten before any frame could
+// see them.
+class BannerLog final : public RaceView {
  public:
   explicit BannerLog(MemoryToolkit& inner) : inner_(inner) {}
   std::vector<std::string> banners;
 
-  void RunStartupWindow(const WindowDesign& d, RaceWindowEvents& e) override {
-    inner_.RunStartupWindow(d, e);
-  }
-  [[noreturn]] void EndProgram() override { inner_.EndProgram(); }
-  void ProcessEvents() override { inner_.ProcessEvents(); }
-  void WaitForNextFrame() override { inner_.WaitForNextFrame(); }
-  std::string ArgumentText() const override { return inner_.ArgumentText(); }
-  void SeedRandomFromClock() override { inner_.SeedRandomFromClock(); }
-  float NextRandom() override { return inner_.NextRandom(); }
-  TwipScale ScreenTwipScale() const override { return inner_.ScreenTwipScale(); }
-  TwipSize ScreenSize() const override { return inner_.ScreenSize(); }
-  std::vector<MonitorArea> Monitors() const override { return inner_.Monitors(); }
-  void SetCoverWindows(const std::vector<PixelRect>& c) override { inner_.SetCoverWindows(c); }
   void SetCaption(std::string_view c) override { inner_.SetCaption(c); }
   void SetPlacement(const TwipRect& p) override { inner_.SetPlacement(p); }
   TwipRect Placement() const override { return inner_.Placement(); }
   void SetWindowVisible(bool v) override { inner_.SetWindowVisible(v); }
+  void KeepOnTop() override { inner_.KeepOnTop(); }
   void ShowWindow() override { inner_.ShowWindow(); }
-  WindowHandle Handle() const override { return inner_.Handle(); }
-  SurfaceHandle Surface() const override { return inner_.Surface(); }
   void Repaint() override { inner_.Repaint(); }
   void SetText(ControlId control, std::string_view text) override {
     if (control == kLabel2 && (banners.empty() || banners.back() != text)) {
@@ -87,42 +84,28 @@ class BannerLog final : public Toolkit {
   void ListAppend(ControlId l, std::string_view r) override { inner_.ListAppend(l, r); }
   void ListInsert(ControlId l, int i, std::string_view r) override { inner_.ListInsert(l, i, r); }
   void ListRemove(ControlId l, int i) override { inner_.ListRemove(l, i); }
-  SurfaceHandle PictureSurface(ControlId p) const override { return inner_.PictureSurface(p); }
   PixelSize PicturePixelSize(ControlId p) const override { return inner_.PicturePixelSize(p); }
-  void ShowModalDialog(const WindowDesign& d, DialogEvents& e) override {
-    inner_.ShowModalDialog(d, e);
+  void Blit(ControlId p, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override {
+    inner_.Blit(p, x, y, w, h);
   }
-  void UnloadDialog() override { inner_.UnloadDialog(); }
-  WindowHandle FindTopLevelWindow(std::string_view t) const override {
-    return inner_.FindTopLevelWindow(t);
-  }
-  bool IsWindow(WindowHandle w) const override { return inner_.IsWindow(w); }
-  int ShowCursor(bool s) override { return inner_.ShowCursor(s); }
-  void SetTopmost(WindowHandle w) override { inner_.SetTopmost(w); }
-  void GetWindowRect(WindowHandle w, PixelRect& r) const override { inner_.GetWindowRect(w, r); }
-  bool SetParent(WindowHandle c, WindowHandle p) override { return inner_.SetParent(c, p); }
-  void BringWindowToTop(WindowHandle w) override { inner_.BringWindowToTop(w); }
-  void BitBlt(SurfaceHandle d, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-              SurfaceHandle s) override {
-    inner_.BitBlt(d, x, y, w, h, s);
-  }
-  std::uint32_t TickCount() const override { return inner_.TickCount(); }
-  WindowFacts DescribeWindow(WindowHandle w) const override { return inner_.DescribeWindow(w); }
-  bool ClaimFullScreenMark() override { return inner_.ClaimFullScreenMark(); }
-  bool FullScreenMarkHeld() const override { return inner_.FullScreenMarkHeld(); }
-  void StartWatchTimer(int interval_ms) override { inner_.StartWatchTimer(interval_ms); }
 
  private:
   MemoryToolkit& inner_;
 };
+
+// The race's ports on the memory toolkit, its view through `view`.
+inline RacePorts RacePortsOn(MemoryToolkit& toolkit, RaceView& view) {
+  return {view, toolkit, toolkit, toolkit, toolkit};
+}
+inline RacePorts RacePortsOn(MemoryToolkit& toolkit) { return RacePortsOn(toolkit, toolkit); }
 
 // The race window from its real design, covering the whole screen, and the
 // race state the routines under test work on.
 struct RaceRig {
   explicit RaceRig(int width = 1024, int height = 768, float twips_per_pixel = 15.0f)
       : toolkit(ScreenOptions(width, height, twips_per_pixel)) {
-    toolkit.RunStartupWindow(RaceWindowDesign(), events);
-    const TwipSize screen = toolkit.ScreenSize();
+    toolkit.Run(RaceWindowDesign(), events);
+    const TwipSize screen = toolkit.Size();
     toolkit.SetPlacement({0, 0, screen.width, screen.height});
     LoadRoster(race);
   }
@@ -131,6 +114,32 @@ struct RaceRig {
   RaceState race;
 
   int height() const { return toolkit.surface().height; }
+
+  // Runs frames through the toolkit's loop while `wants_frames` says so.
+  Verdict RunFrames(std::function<Verdict()> frame, std::function<bool()> wants_frames) {
+    events.frame = std::move(frame);
+    events.wants_frames = std::move(wants_frames);
+    const Verdict verdict = toolkit.RunLoop(events);
+    events.frame = nullptr;
+    events.wants_frames = nullptr;
+    return verdict;
+  }
+  Verdict RunFrames(RaceLoop& loop) {
+    return RunFrames([&loop] { return loop.Frame(); }, [&loop] { return loop.WantsFrames(); });
+  }
+  // The start sequence, one pass a frame, until its last pass.
+  void RunStartSequence() {
+    StartSequence start;
+    const RacePorts ports = RacePortsOn(toolkit);
+    start.Begin(ports, race);
+    bool over = false;
+    RunFrames(
+        [&] {
+          over = start.Pass(ports, race);
+          return Verdict::kGoOn;
+        },
+        [&] { return !over; });
+  }
 };
 
 // Black, with `sprite` copied to (x, y) the way a clipped blit does it.

@@ -19,7 +19,7 @@ inline MemoryOptions OptionsFor(std::string arguments, int width = 1024, int hei
 
 // A toolkit and the saver that runs on it.
 struct SaverRun {
-  explicit SaverRun(MemoryOptions options) : toolkit(std::move(options)), saver(toolkit) {}
+  explicit SaverRun(MemoryOptions options) : toolkit(std::move(options)), saver(toolkit.ports()) {}
   MemoryToolkit toolkit;
   Saver saver;
 };

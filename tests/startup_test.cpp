@@ -48,7 +48,6 @@ TEST_P(ModeTable, SwitchSelectsMode) {
   SaverRun run(OptionsFor(GetParam().arguments));
   run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
   EndAfterFrames(run.toolkit, 3);
-  run.toolkit.SetCursorCounter(0);
   run.saver.Run();
   const MemoryToolkit& tk = run.toolkit;
   switch (GetParam().outcome) {
@@ -58,7 +57,7 @@ TEST_P(ModeTable, SwitchSelectsMode) {
       EXPECT_TRUE(tk.window_topmost());
       EXPECT_TRUE(tk.window_shown());
       EXPECT_TRUE(tk.ended());  // by the key, cursor shown again
-      EXPECT_EQ(tk.cursor_counter(), 0);
+      EXPECT_FALSE(tk.pointer_hidden());
       break;
     case Outcome::kPreview:
       EXPECT_EQ(tk.Caption(), kPreviewCaption);
@@ -67,7 +66,7 @@ TEST_P(ModeTable, SwitchSelectsMode) {
       EXPECT_FALSE(tk.window_topmost());
       EXPECT_EQ(run.saver.startup().PreviewParent, kPane);
       EXPECT_FALSE(tk.ended());
-      EXPECT_EQ(tk.cursor_counter(), 0);
+      EXPECT_FALSE(tk.pointer_hidden());
       break;
     case Outcome::kSettings:
     case Outcome::kPassword: {
@@ -85,7 +84,7 @@ TEST_P(ModeTable, SwitchSelectsMode) {
       EXPECT_TRUE(tk.window_topmost());
       EXPECT_TRUE(tk.window_visible());
       EXPECT_FALSE(tk.ended());
-      EXPECT_EQ(tk.cursor_counter(), 0);
+      EXPECT_FALSE(tk.pointer_hidden());
       EXPECT_EQ(tk.ListCount(kList1), 0);
       break;
   }
@@ -125,12 +124,11 @@ TEST(Startup, RunningFullScreenInstanceEndsEveryStart) {
     SaverRun run(OptionsFor(arguments));
     run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
     run.toolkit.AddTopLevelWindow(77, kSaverCaption);
-    run.toolkit.SetCursorCounter(0);
     run.saver.Run();
     EXPECT_TRUE(run.toolkit.ended()) << arguments;
     EXPECT_TRUE(run.toolkit.dialogs().empty()) << arguments;
     EXPECT_FALSE(run.toolkit.window_visible()) << arguments;
-    EXPECT_EQ(run.toolkit.show_cursor_calls(), 0) << arguments;
+    EXPECT_EQ(run.toolkit.pointer_hides() + run.toolkit.pointer_shows(), 0) << arguments;
   }
 }
 
@@ -295,13 +293,12 @@ TEST(Startup, FullScreenMarkHeldElsewhereEndsEveryStart) {
     SaverRun run(OptionsFor(arguments));
     run.toolkit.AddTopLevelWindow(kPane, "pane", kPaneRect);
     run.toolkit.HoldFullScreenMarkElsewhere();
-    run.toolkit.SetCursorCounter(0);
     run.saver.Run();
     EXPECT_TRUE(run.toolkit.ended()) << arguments;
     EXPECT_FALSE(run.toolkit.claimed_full_screen_mark()) << arguments;
     EXPECT_TRUE(run.toolkit.dialogs().empty()) << arguments;
     EXPECT_FALSE(run.toolkit.window_visible()) << arguments;
-    EXPECT_EQ(run.toolkit.show_cursor_calls(), 0) << arguments;
+    EXPECT_EQ(run.toolkit.pointer_hides() + run.toolkit.pointer_shows(), 0) << arguments;
   }
 }
 
@@ -377,21 +374,17 @@ TEST(Startup, OnlyThePreviewStartsTheWatch) {
   }
 }
 
-TEST(Startup, FullScreenHidesCursorUntilNegative) {
-  struct Case {
-    int counter;
-    int hide_calls;
-    int hidden_counter;
-  };
-  for (const Case& c : {Case{-3, 1, -4}, Case{-1, 1, -2}, Case{0, 1, -1}, Case{2, 3, -1}}) {
-    SaverRun run(OptionsFor("/s"));
-    run.toolkit.SetCursorCounter(c.counter);
-    // Stop before the first frame so only the hiding calls are counted.
-    run.toolkit.SetFrameHook([&run] { run.toolkit.EndProgram(); });
-    run.saver.Run();
-    EXPECT_EQ(run.toolkit.show_cursor_calls(), c.hide_calls) << c.counter;
-    EXPECT_EQ(run.toolkit.cursor_counter(), c.hidden_counter) << c.counter;
-  }
+TEST(Startup, FullScreenHidesThePointerBeforeTheFirstFrame) {
+  SaverRun run(OptionsFor("/s"));
+  bool hidden_at_first_frame = false;
+  run.toolkit.SetFrameHook([&run, &hidden_at_first_frame] {
+    hidden_at_first_frame = run.toolkit.pointer_hidden();
+    run.toolkit.Kill();
+  });
+  run.saver.Run();
+  EXPECT_TRUE(hidden_at_first_frame);
+  EXPECT_EQ(run.toolkit.pointer_hides(), 1);
+  EXPECT_EQ(run.toolkit.pointer_shows(), 0);
 }
 
 TEST(Startup, FullScreenLaysOutTheTextDisplays) {

@@ -15,7 +15,7 @@ namespace {
 class Tower : public ::testing::Test {
  protected:
   void SetUp() override {
-    toolkit.RunStartupWindow(RaceWindowDesign(), idle);
+    toolkit.Run(RaceWindowDesign(), idle);
     LoadRoster(race);
     race.TotalLaps = 50;
     for (int row = 0; row < kCarCount; ++row)
@@ -25,7 +25,7 @@ class Tower : public ::testing::Test {
   }
 
   // One pass of car CarIndex, as the race loop posts it.
-  void PostTimingRow(Toolkit& tk, RaceState& state, std::int32_t RowTime, std::int16_t Position,
+  void PostTimingRow(RaceView& tk, RaceState& state, std::int32_t RowTime, std::int16_t Position,
                      std::int16_t CarIndex) {
     const CarEntry& car = state.Cars[CarIndex];
     korvix::PostTimingRow(tk, state.Tower,

@@ -39,14 +39,14 @@ void InsertQualifyingTime(QualifyingList& list, std::int32_t time, std::int32_t 
   list.entries[j] = entry;
 }
 
-void PlaceOnGrid(Toolkit& toolkit, RaceState& race, int slot) {
+void PlaceOnGrid(const RacePorts& ports, RaceState& race, int slot) {
   const std::int32_t c = race.RunOrder[slot];
   CarEntry& car = race.Cars[c];
   car.LapTime = race.BaseLapTime + kStartLapStepMs * slot;
 
   // Every car in view pulls away at the moment a car standing exactly on the
   // bottom edge would, so the visible grid starts together.
-  const float H = WindowHeightPixels(toolkit);
+  const float H = WindowHeightPixels(ports.view, ports.screen);
   const float start = (H - kPoleTopPixels) / kSlotPitchPixels * kStartStepMs;
   car.LapStart = RoundToInt32(static_cast<double>(start) - car.LapTime);
   race.CarRise[c] = RoundToInt16(H - kSlotPitchPixels * static_cast<float>(slot + 2));
@@ -58,42 +58,42 @@ void PlaceOnGrid(Toolkit& toolkit, RaceState& race, int slot) {
 
   // Even slots in the right-hand column, odd ones in the left; the screen's
   // width, not the window's, so the preview pane does not squeeze the grid.
-  const float W = toolkit.ScreenSize().width;
+  const float W = ports.screen.Size().width;
   const float column = static_cast<float>(8 - 2 * (slot % 2)) * W / 10.0f;
-  car.ScreenX = RoundToInt16(column / toolkit.ScreenTwipScale().x);
+  car.ScreenX = RoundToInt16(column / ports.screen.TwipsPerPixel().x);
 }
 
 }  // namespace
 
-std::int32_t DrawLapTime(Toolkit& toolkit, const RaceState& race, int car) {
-  const float r = toolkit.NextRandom();
+std::int32_t DrawLapTime(Random& random, const RaceState& race, int car) {
+  const float r = random.Next();
   const double P = race.Cars[car].Pace;
   const double low = P * kLowPaceShare;
   const double d = std::floor((P - low + 1.0) * r + low);
   return race.BaseLapTime - kMsPerPacePoint * static_cast<std::int32_t>(d);
 }
 
-void RunQualifying(Toolkit& toolkit, RaceState& race) {
+void RunQualifying(Random& random, RaceState& race) {
   QualifyingList list;
   list.times.fill(kEmptySlotTime);
   for (int i = 0; i < kCarCount; ++i) {
     const std::int32_t e = race.RunOrder[i];
-    race.Cars[e].LapTime = DrawLapTime(toolkit, race, e);
+    race.Cars[e].LapTime = DrawLapTime(random, race, e);
     InsertQualifyingTime(list, race.Cars[e].LapTime, e);
   }
   for (int p = 0; p < kCarCount; ++p) race.RunOrder[p] = list.entries[p];
 }
 
-void SetUpRace(Toolkit& toolkit, RaceState& race) {
+void SetUpRace(const RacePorts& ports, RaceState& race) {
   race.RaceLap = -1;
   race.BaseLapTime = kBaseLapTime;
   ResetLappedRows(race.Tower);
   SetEntryOrder(race);
-  RunQualifying(toolkit, race);
+  RunQualifying(ports.random, race);
   for (int i = 0; i < kCarCount; ++i) {
     // Indexed by slot number on purpose: over the loop every entry is reset.
     race.Cars[i].LapsDone = -1;
-    PlaceOnGrid(toolkit, race, i);
+    PlaceOnGrid(ports, race, i);
   }
 }
 

@@ -36,11 +36,11 @@ std::int32_t ClampToInt32(std::int64_t value) {
 // Shows race time t on the clock; past the clock's last hour the loop stops
 // after this frame. A tick counter set back shows the race's start, never a
 // negative time.
-void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t race_time) {
+void ShowClock(RaceView& view, RaceState& race, std::int32_t race_time) {
   const std::int32_t t = race_time < 0 ? 0 : race_time;
   const std::int32_t hours = t / kMsPerHour;
   if (hours > kLastClockHour) race.Running = false;
-  ShowRaceClock(toolkit, static_cast<std::int16_t>(hours),
+  ShowRaceClock(view, static_cast<std::int16_t>(hours),
                 static_cast<std::int16_t>(t / kMsPerMinute % 60),
                 static_cast<std::int16_t>(t / kMsPerSecond % 60),
                 static_cast<std::int16_t>(t % kMsPerSecond));
@@ -48,11 +48,11 @@ void ShowClock(Toolkit& toolkit, RaceState& race, std::int32_t race_time) {
 
 // A whole number of twips between three and four fifths of the screen's
 // width, as a pixel column.
-std::int16_t DrawLane(Toolkit& toolkit) {
-  const double r = toolkit.NextRandom();
-  const double W = toolkit.ScreenSize().width;
+std::int16_t DrawLane(const RacePorts& ports) {
+  const double r = ports.random.Next();
+  const double W = ports.screen.Size().width;
   const double X = std::floor((W * 4 / 5 - W * 3 / 5 + 1) * r + W * 3 / 5);
-  return RoundToInt16(X / toolkit.ScreenTwipScale().x);
+  return RoundToInt16(X / ports.screen.TwipsPerPixel().x);
 }
 
 // Car c at position i has just passed: it moves up past the unbroken run of
@@ -71,23 +71,23 @@ TimingPass PassOf(const RaceState& race, const CarEntry& car) {
 }
 
 // Car c at position i has left the window at the top: a lap is complete.
-void Pass(Toolkit& toolkit, RaceState& race, int i, std::int32_t c, std::int32_t t) {
+void Pass(const RacePorts& ports, RaceState& race, int i, std::int32_t c, std::int32_t t) {
   CarEntry& car = race.Cars[c];
   race.CarRise[c] = 0;
-  car.LapTime = DrawLapTime(toolkit, race, c);
-  car.ScreenX = DrawLane(toolkit);
+  car.LapTime = DrawLapTime(ports.random, race, c);
+  car.ScreenX = DrawLane(ports);
   ++car.LapsDone;
   if (i == 0) {
     // Until the leader's first pass the tower still shows the grid.
-    if (race.RaceLap >= 0) BlankRows(toolkit, 0, race.Tower.LappedRow[1]);
+    if (race.RaceLap >= 0) BlankRows(ports.view, 0, race.Tower.LappedRow[1]);
     race.LeaderTime = t;
     car.LapStart = t;
     ++race.RaceLap;
-    PostTimingRow(toolkit, race.Tower, PassOf(race, car), t, 0);
+    PostTimingRow(ports.view, race.Tower, PassOf(race, car), t, 0);
     return;
   }
   car.LapStart = t;
-  PostTimingRow(toolkit, race.Tower, PassOf(race, car),
+  PostTimingRow(ports.view, race.Tower, PassOf(race, car),
                 ClampToInt32(std::int64_t{t} - race.LeaderTime), static_cast<std::int16_t>(i));
   Overtake(race, i, c);
 }
@@ -99,7 +99,7 @@ struct FrameGeometry {
   float scale_y = 1.0f;
 };
 
-void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t,
+void PositionStep(const RacePorts& ports, RaceState& race, int i, std::int32_t t,
                   const FrameGeometry& geometry) {
   const std::int32_t c = race.RunOrder[i];
   const CarEntry& car = race.Cars[c];
@@ -109,84 +109,101 @@ void PositionStep(Toolkit& toolkit, RaceState& race, int i, std::int32_t t,
       RoundToInt32(CarTopRow(geometry.height, race.CarRise[c], geometry.scale_y));
   if (y > kOutOfViewAbove) {
     // No erasing: the black rows at the sprite's foot cover the last image.
-    BlitCar(toolkit, car.Sprite, car.ScreenX, y);
+    BlitCar(ports.view, car.Sprite, car.ScreenX, y);
     race.CarRise[c] = static_cast<std::int16_t>(race.CarRise[c] + kRisePerFrame);
     return;
   }
-  Pass(toolkit, race, i, c, t);
+  Pass(ports, race, i, c, t);
 }
 
-void StartRace(Toolkit& toolkit, RaceState& race) {
-  SetUpRace(toolkit, race);
-  RunStartSequence(toolkit, race);
-  race.RaceStartTick = toolkit.TickCount();
-}
-
-void RaceFrame(Toolkit& toolkit, RaceState& race) {
-  const std::int32_t t = TicksSince(race.RaceStartTick, toolkit.TickCount());
-  ShowClock(toolkit, race, t);
-  // The car moved up by an overtake was handled already, and so were the
-  // cars it moved back: the walk simply goes on with the next position.
-  const FrameGeometry geometry{toolkit.Placement().height, toolkit.ScreenTwipScale().y};
-  for (int i = 0; i < kCarCount; ++i) PositionStep(toolkit, race, i, t, geometry);
-  // After all positions: the frame of the leader's last pass is walked out.
-  if (race.RaceLap > race.TotalLaps + 1) StartRace(toolkit, race);
-}
-
-// The preview ends itself once the host has closed its pane or a full-screen
-// instance has taken over.
-void WatchPreview(Toolkit& toolkit, WindowHandle preview_pane) {
-  if (!toolkit.IsWindow(preview_pane)) toolkit.EndProgram();
-  if (toolkit.FindTopLevelWindow(kSaverCaption) != 0 || toolkit.FullScreenMarkHeld()) {
-    toolkit.EndProgram();
-  }
-}
-
-void ShowPreviewCard(Toolkit& toolkit) {
-  toolkit.SetControlVisible(kList1, false);
-  toolkit.SetFontSize(kLabel1, kPreviewTitlePoints);
-  toolkit.SetText(kLabel1, kSaverCaption);
-  toolkit.SetText(kLabel2, kPreviewVersion);
-  toolkit.SetControlVisible(Picture1(0), true);
-}
-
-void OneFrame(Toolkit& toolkit, RaceState& race, LoopMode mode, WindowHandle preview_pane) {
-  // One frame per display refresh; input reaches the dismissal handlers here.
-  toolkit.WaitForNextFrame();
-  toolkit.ProcessEvents();
-  switch (mode) {
-    case LoopMode::kRace:
-      RaceFrame(toolkit, race);
-      break;
-    case LoopMode::kPreviewCard:
-      WatchPreview(toolkit, preview_pane);
-      ShowPreviewCard(toolkit);
-      break;
-    case LoopMode::kBlank:
-      break;
-  }
+void ShowPreviewCard(RaceView& view) {
+  view.SetControlVisible(kList1, false);
+  view.SetFontSize(kLabel1, kPreviewTitlePoints);
+  view.SetText(kLabel1, kSaverCaption);
+  view.SetText(kLabel2, kPreviewVersion);
+  view.SetControlVisible(Picture1(0), true);
 }
 
 }  // namespace
 
-void EnterRaceLoop(Toolkit& toolkit, RaceState& race, LoopMode mode) {
-  toolkit.SeedRandomFromClock();
-  race.TotalLaps = kRaceLaps;
-  // In every mode, the preview included: its single pass shows no race.
-  SetUpRace(toolkit, race);
-  if (mode == LoopMode::kRace) RunStartSequence(toolkit, race);
-  race.RaceStartTick = toolkit.TickCount();
+void RaceLoop::Enter(LoopMode mode, WindowHandle preview_pane) {
+  ports_.random.SeedFromClock();
+  race_.TotalLaps = kRaceLaps;
+  preview_pane_ = preview_pane;
+  // In every mode, the preview included: its single frame shows no race.
+  SetUpRace(ports_, race_);
+  race_.RaceStartTick = ports_.clock.TickCount();
+  switch (mode) {
+    case LoopMode::kRace:
+      return BeginStartLights(false);
+    case LoopMode::kPreviewCard:
+      stage_ = Stage::kPreviewCard;
+      return;
+    case LoopMode::kBlank:
+      stage_ = Stage::kBlank;
+      return;
+  }
 }
 
-void RunLoopFrames(Toolkit& toolkit, RaceState& race, LoopMode mode, WindowHandle preview_pane) {
-  do {
-    OneFrame(toolkit, race, mode, preview_pane);
-  } while (race.Running);
+void RaceLoop::BeginStartLights(bool stops_when_not_running) {
+  start_.Begin(ports_, race_);
+  lights_stop_when_not_running_ = stops_when_not_running;
+  stage_ = Stage::kStartLights;
 }
 
-void RaceLoop(Toolkit& toolkit, RaceState& race, LoopMode mode, WindowHandle preview_pane) {
-  EnterRaceLoop(toolkit, race, mode);
-  RunLoopFrames(toolkit, race, mode, preview_pane);
+void RaceLoop::StartRacing() {
+  race_.RaceStartTick = ports_.clock.TickCount();
+  stage_ = Stage::kRacing;
+}
+
+Verdict RaceLoop::Frame() {
+  switch (stage_) {
+    case Stage::kStartLights:
+      StartLightsFrame();
+      break;
+    case Stage::kRacing:
+      RaceFrame();
+      break;
+    case Stage::kPreviewCard:
+      stage_ = Stage::kDone;
+      return PreviewFrame();
+    case Stage::kBlank:
+    case Stage::kDone:
+      stage_ = Stage::kDone;
+      break;
+  }
+  return Verdict::kGoOn;
+}
+
+void RaceLoop::StartLightsFrame() {
+  if (!start_.Pass(ports_, race_)) return;
+  StartRacing();
+  if (lights_stop_when_not_running_ && !race_.Running) stage_ = Stage::kDone;
+}
+
+void RaceLoop::RaceFrame() {
+  const std::int32_t t = TicksSince(race_.RaceStartTick, ports_.clock.TickCount());
+  ShowClock(ports_.view, race_, t);
+  // The car moved up by an overtake was handled already, and so were the
+  // cars it moved back: the walk simply goes on with the next position.
+  const FrameGeometry geometry{ports_.view.Placement().height, ports_.screen.TwipsPerPixel().y};
+  for (int i = 0; i < kCarCount; ++i) PositionStep(ports_, race_, i, t, geometry);
+  // After all positions: the frame of the leader's last pass is walked out.
+  if (race_.RaceLap > race_.TotalLaps + 1) {
+    SetUpRace(ports_, race_);
+    return BeginStartLights(true);
+  }
+  if (!race_.Running) stage_ = Stage::kDone;
+}
+
+// The preview ends itself once the host has closed its pane or a full-screen
+// instance has taken over.
+Verdict RaceLoop::PreviewFrame() {
+  if (!ports_.host.PaneExists(preview_pane_) || FullScreenInstanceRunning(ports_.host)) {
+    return Verdict::kEndNow;
+  }
+  ShowPreviewCard(ports_.view);
+  return Verdict::kGoOn;
 }
 
 }  // namespace korvix

@@ -19,59 +19,58 @@ constexpr std::int32_t kLightsOutMs = 6000;
 constexpr int kFirstLightTwentieths = 16;
 constexpr std::int32_t kLightTop = 50;
 
-void ListGrid(Toolkit& toolkit, const RaceState& race) {
-  toolkit.ListClear(kList1);
-  toolkit.SetText(kLabel2, kStartingGridBanner);
+void ListGrid(RaceView& view, const RaceState& race) {
+  view.ListClear(kList1);
+  view.SetText(kLabel2, kStartingGridBanner);
   for (int i = 0; i < kCarCount; ++i) {
     const CarEntry& car = race.Cars[race.RunOrder[i]];
-    toolkit.ListAppend(kList1, PadNumber(i + 1, 2) + "-" + car.EntryLabel);
+    view.ListAppend(kList1, PadNumber(i + 1, 2) + "-" + car.EntryLabel);
   }
 }
 
 // Lights only the light of the phase this pass falls in; a phase that no
 // pass reaches leaves a gap in the row. Returns true for the final pass.
-bool LightStep(Toolkit& toolkit, std::int32_t e) {
+bool LightStep(const RacePorts& ports, std::int32_t e) {
   if (e > kLightsOutMs) {
     // The window keeps no image, so a repaint takes every light off at once.
-    toolkit.Repaint();
+    ports.view.Repaint();
     return true;
   }
   if (e <= kLightPhaseMs) return false;
   const int lit = (e - 1) / kLightPhaseMs;  // 1 for 1001..2000, 5 for 5001..6000
   const int k = kFirstLightTwentieths + 1 - lit;
   const double x =
-      static_cast<double>(toolkit.ScreenSize().width) * k / 20.0 / toolkit.ScreenTwipScale().x;
-  BlitStartLight(toolkit, RoundToInt32(x), kLightTop);
+      static_cast<double>(ports.screen.Size().width) * k / 20.0 / ports.screen.TwipsPerPixel().x;
+  BlitStartLight(ports.view, RoundToInt32(x), kLightTop);
   return false;
 }
 
-void DrawGrid(Toolkit& toolkit, const RaceState& race) {
-  const float height = toolkit.Placement().height;
-  const float scale_y = toolkit.ScreenTwipScale().y;
+void DrawGrid(const RacePorts& ports, const RaceState& race) {
+  const float height = ports.view.Placement().height;
+  const float scale_y = ports.screen.TwipsPerPixel().y;
   for (int i = 0; i < kCarCount; ++i) {
     const std::int32_t c = race.RunOrder[i];
     const float y = CarTopRow(height, race.CarRise[c], scale_y);
     // Same threshold as the race's "left at the top"; the grid never gets there.
     if (!(y > static_cast<float>(kOutOfViewAbove))) return;
     const CarEntry& car = race.Cars[c];
-    BlitCar(toolkit, car.Sprite, car.ScreenX, RoundToInt32(y));
+    BlitCar(ports.view, car.Sprite, car.ScreenX, RoundToInt32(y));
   }
 }
 
 }  // namespace
 
-void RunStartSequence(Toolkit& toolkit, const RaceState& race) {
-  toolkit.SetText(kLabel1, kClockZeroText);
-  ListGrid(toolkit, race);
-  const std::uint32_t t0 = toolkit.TickCount();
-  bool final_pass = false;
-  while (!final_pass) {
-    toolkit.WaitForNextFrame();
-    toolkit.ProcessEvents();
-    const std::int32_t e = TicksSince(t0, toolkit.TickCount());
-    final_pass = LightStep(toolkit, e);
-    DrawGrid(toolkit, race);
-  }
+void StartSequence::Begin(const RacePorts& ports, const RaceState& race) {
+  ports.view.SetText(kLabel1, kClockZeroText);
+  ListGrid(ports.view, race);
+  t0_ = ports.clock.TickCount();
+}
+
+bool StartSequence::Pass(const RacePorts& ports, const RaceState& race) {
+  const std::int32_t e = TicksSince(t0_, ports.clock.TickCount());
+  const bool final_pass = LightStep(ports, e);
+  DrawGrid(ports, race);
+  return final_pass;
 }
 
 }  // namespace korvix

@@ -64,11 +64,11 @@ WindowDesign PasswordDialogDesign() {
                             "現ﾊﾞｰｼﾞｮﾝではﾊﾟｽﾜｰﾄﾞに対応していません。"));
 }
 
-void DialogHandlers::OnLoad(WindowHandle dialog) { toolkit_.SetTopmost(dialog); }
+void DialogHandlers::OnLoad() { dialogs_.KeepDialogOnTop(); }
 
-void DialogHandlers::OnButtonClick() {
-  toolkit_.UnloadDialog();
-  toolkit_.EndProgram();
+Verdict DialogHandlers::OnButtonClick() {
+  dialogs_.CloseDialog();
+  return Verdict::kEndNow;
 }
 
 }  // namespace korvix

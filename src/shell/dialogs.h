@@ -3,7 +3,7 @@
 #pragma once
 
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 
@@ -18,14 +18,14 @@ WindowDesign PasswordDialogDesign();  // Form3
 
 class DialogHandlers final : public DialogEvents {
  public:
-  explicit DialogHandlers(Toolkit& toolkit) : toolkit_(toolkit) {}
+  explicit DialogHandlers(Dialogs& dialogs) : dialogs_(dialogs) {}
   // Keeps the dialog above every other window at its centred place.
-  void OnLoad(WindowHandle dialog) override;
+  void OnLoad() override;
   // OK: close the dialog, then end the program.
-  void OnButtonClick() override;
+  Verdict OnButtonClick() override;
 
  private:
-  Toolkit& toolkit_;
+  Dialogs& dialogs_;
 };
 
 }  // namespace korvix

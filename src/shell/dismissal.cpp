@@ -6,9 +6,10 @@
 
 namespace korvix {
 
-ScreenPoint RaceWindowPointOnScreen(const Toolkit& toolkit, float x_twips, float y_twips) {
-  const TwipScale scale = toolkit.ScreenTwipScale();
-  const TwipRect window = toolkit.Placement();
+ScreenPoint RaceWindowPointOnScreen(const Screen& screen, const RaceView& view, float x_twips,
+                                    float y_twips) {
+  const TwipScale scale = screen.TwipsPerPixel();
+  const TwipRect window = view.Placement();
   const auto pixels = [](float twips, float twips_per_pixel) {
     return static_cast<std::int32_t>(std::lround(double{twips} / twips_per_pixel));
   };
@@ -16,33 +17,30 @@ ScreenPoint RaceWindowPointOnScreen(const Toolkit& toolkit, float x_twips, float
           pixels(window.top, scale.y) + pixels(y_twips, scale.y)};
 }
 
-void EndSaver(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
+Verdict EndSaver(const Ports& ports, RaceState& race, const StartupValues& startup) {
   StopRunning(race);
-  if (startup.IsPreview()) return;
-  CloseCoverWindows(toolkit);
-  // The cursor may have been hidden more than once; show it until it counts.
-  while (toolkit.ShowCursor(true) < 0) {
-  }
-  toolkit.EndProgram();
+  if (startup.IsPreview()) return Verdict::kGoOn;
+  CloseCoverWindows(ports.screen);
+  ports.pointer.ShowPointer();
+  return Verdict::kEndNow;
 }
 
-void ApplyPointerRule(Toolkit& toolkit, RaceState& race, const StartupValues& startup,
-                      PointerState& pointer, ScreenPoint point) {
+Verdict ApplyPointerRule(const Ports& ports, RaceState& race, const StartupValues& startup,
+                         PointerState& pointer, ScreenPoint point) {
   // Showing a window under the pointer sends a move; only a later move that
   // changes both coordinates is the user's.
-  if (pointer.PointerSeen && point.x != pointer.LastPointerX && point.y != pointer.LastPointerY) {
-    EndSaver(toolkit, race, startup);
-  }
+  const bool moved =
+      pointer.PointerSeen && point.x != pointer.LastPointerX && point.y != pointer.LastPointerY;
   pointer.LastPointerX = point.x;
   pointer.LastPointerY = point.y;
   pointer.PointerSeen = true;
+  return moved ? EndSaver(ports, race, startup) : Verdict::kGoOn;
 }
 
-void PreviewClick(Toolkit& toolkit, RaceState& race, const StartupValues& startup) {
-  if (!startup.IsPreview()) return;
+Verdict PreviewClick(RaceState& race, const StartupValues& startup) {
+  if (!startup.IsPreview()) return Verdict::kGoOn;
   StopRunning(race);
-  // Ending the program closes the window and leaves the pane empty.
-  toolkit.EndProgram();
+  return Verdict::kEndNow;
 }
 
 }  // namespace korvix

@@ -4,7 +4,7 @@
 
 #include "race/race_state.h"
 #include "shell/startup_values.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 
@@ -25,18 +25,20 @@ struct ScreenPoint {
 // A point of the race window's client area, given in twips, in screen
 // pixels. The toolkit's twips come from whole pixels, so rounding gives
 // those pixels back exactly.
-ScreenPoint RaceWindowPointOnScreen(const Toolkit& toolkit, float x_twips, float y_twips);
+ScreenPoint RaceWindowPointOnScreen(const Screen& screen, const RaceView& view, float x_twips,
+                                    float y_twips);
 
-// Clears Running; outside preview mode closes the cover windows, restores
-// the cursor and ends the program. Called by every dismissal handler.
-void EndSaver(Toolkit& toolkit, RaceState& race, const StartupValues& startup);
+// Clears Running; outside preview mode closes the cover windows, shows the
+// pointer and answers kEndNow. Called by every dismissal handler.
+Verdict EndSaver(const Ports& ports, RaceState& race, const StartupValues& startup);
 
 // Ends the saver on a real movement: both coordinates changed since the
 // last pointer event. The first event only arms the rule.
-void ApplyPointerRule(Toolkit& toolkit, RaceState& race, const StartupValues& startup,
-                      PointerState& pointer, ScreenPoint point);
+Verdict ApplyPointerRule(const Ports& ports, RaceState& race, const StartupValues& startup,
+                         PointerState& pointer, ScreenPoint point);
 
-// A click on the preview unloads it and ends the program; elsewhere nothing.
-void PreviewClick(Toolkit& toolkit, RaceState& race, const StartupValues& startup);
+// A click on the preview ends the program, which closes the window and
+// leaves the pane empty; elsewhere nothing.
+Verdict PreviewClick(RaceState& race, const StartupValues& startup);
 
 }  // namespace korvix

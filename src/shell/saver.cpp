@@ -33,133 +33,138 @@ bool IsUsablePreviewPane(const WindowFacts& pane) {
   return pane.exists && !pane.desktop && !pane.message_only && !pane.own_process && pane.visible;
 }
 
-// A full-screen instance shows by its caption once it is up, and by its
-// mark from its first moment on.
-bool FullScreenInstanceRunning(const Toolkit& toolkit) {
-  return toolkit.FindTopLevelWindow(kSaverCaption) != 0 || toolkit.FullScreenMarkHeld();
-}
-
 }  // namespace
 
-void Saver::Run() { toolkit_.RunStartupWindow(RaceWindowDesign(), *this); }
+void Saver::Run() { ports_.platform.Run(RaceWindowDesign(), *this); }
 
-void Saver::OnLoad() {
+Verdict Saver::OnLoad() {
   pointer_.PointerSeen = false;
-  if (FullScreenInstanceRunning(toolkit_)) toolkit_.EndProgram();
-  const std::string arguments = toolkit_.ArgumentText();
+  if (FullScreenInstanceRunning(ports_.host)) return Verdict::kEndNow;
+  const std::string arguments = ports_.platform.ArgumentText();
   startup_ = StartupValues(FirstCharacters(arguments, 2));
   // Two full-screen starts raced back to back both pass the caption test.
-  if (startup_.Mode == SaverMode::kFullScreen && !toolkit_.ClaimFullScreenMark()) {
-    toolkit_.EndProgram();
+  if (startup_.Mode == SaverMode::kFullScreen && !ports_.host.ClaimFullScreen()) {
+    return Verdict::kEndNow;
   }
   startup_.PropsTitle =
-      toolkit_.FindTopLevelWindow(kPropsTitleSpaced) != 0 ? kPropsTitleSpaced : kPropsTitle;
+      ports_.host.HostWindowExists(kPropsTitleSpaced) ? kPropsTitleSpaced : kPropsTitle;
   switch (startup_.Mode) {
-    case SaverMode::kFullScreen:
-      StartFullScreen();
-      break;
-    case SaverMode::kPreview:
-      StartPreview(CharactersFrom(arguments, 3));
-      break;
     case SaverMode::kSettings:
       return ShowDialog(SettingsDialogDesign());
     case SaverMode::kPassword:
       return ShowDialog(PasswordDialogDesign());
-    case SaverMode::kUnrecognised:
-      break;
+    default:
+      return StartRaceWindow(arguments);
   }
-  ShowRaceWindow();
+}
+
+// Full screen, the preview and an unrecognised switch: the race window is
+// prepared for the mode, shown, and the race loop entered.
+Verdict Saver::StartRaceWindow(const std::string& arguments) {
+  if (startup_.Mode == SaverMode::kFullScreen) StartFullScreen();
+  if (startup_.IsPreview() && StartPreview(CharactersFrom(arguments, 3)) == Verdict::kEndNow) {
+    return Verdict::kEndNow;
+  }
+  if (ShowRaceWindow() == Verdict::kEndNow) return Verdict::kEndNow;
   if (startup_.Mode == SaverMode::kFullScreen) {
     covers_displays_ = true;
-    CoverOtherMonitors(toolkit_);
+    CoverOtherMonitors(ports_.screen);
   }
-  RaceLoop(toolkit_, race_, LoopModeOf(startup_.Mode), startup_.PreviewParent);
-  if (startup_.Mode == SaverMode::kPreview) toolkit_.StartWatchTimer(kPreviewWatchMs);
+  loop_.Enter(LoopModeOf(startup_.Mode), startup_.PreviewParent);
+  loop_entered_ = true;
+  return Verdict::kGoOn;
 }
 
 void Saver::StartFullScreen() {
-  while (toolkit_.ShowCursor(false) >= 0) {
-  }
-  PrepareRaceWindow(toolkit_);
+  ports_.pointer.HidePointer();
+  PrepareRaceWindow(ports_.view, ports_.random);
   StartRunning(race_);
   LoadRoster(race_);
-  const TwipSize screen = toolkit_.ScreenSize();
-  toolkit_.SetPlacement({0, 0, screen.width, screen.height});
-  toolkit_.SetCaption(kSaverCaption);
+  const TwipSize screen = ports_.screen.Size();
+  ports_.view.SetPlacement({0, 0, screen.width, screen.height});
+  ports_.view.SetCaption(kSaverCaption);
 }
 
-void Saver::StartPreview(const std::string& pane_text) {
+Verdict Saver::StartPreview(const std::string& pane_text) {
   // A pane that is no window now would leave an invisible process behind.
   const std::optional<std::int32_t> pane = ToInt32Rounded(ReadNumberLeniently(pane_text));
-  if (!pane || !IsUsablePreviewPane(toolkit_.DescribeWindow(*pane))) toolkit_.EndProgram();
+  if (!pane || !IsUsablePreviewPane(ports_.host.DescribePane(*pane))) return Verdict::kEndNow;
   startup_.PreviewParent = *pane;
-  PixelRect rect;
-  toolkit_.GetWindowRect(startup_.PreviewParent, rect);
-  const TwipScale scale = toolkit_.ScreenTwipScale();
-  toolkit_.SetPlacement({0, 0, static_cast<float>(double{scale.x} * (rect.right - rect.left)),
-                         static_cast<float>(double{scale.y} * (rect.bottom - rect.top))});
+  const PixelRect rect = ports_.host.PaneRect(startup_.PreviewParent);
+  const TwipScale scale = ports_.screen.TwipsPerPixel();
+  ports_.view.SetPlacement({0, 0, static_cast<float>(double{scale.x} * (rect.right - rect.left)),
+                            static_cast<float>(double{scale.y} * (rect.bottom - rect.top))});
   // A window left unparented would stay as a stray top-level window.
-  if (!toolkit_.SetParent(toolkit_.Handle(), startup_.PreviewParent)) toolkit_.EndProgram();
-  toolkit_.SetCaption(kPreviewCaption);
+  if (!ports_.host.ParentInto(startup_.PreviewParent)) return Verdict::kEndNow;
+  ports_.view.SetCaption(kPreviewCaption);
+  return Verdict::kGoOn;
 }
 
-void Saver::ShowDialog(const WindowDesign& design) {
-  DialogHandlers handlers(toolkit_);
-  toolkit_.ShowModalDialog(design, handlers);
+Verdict Saver::ShowDialog(const WindowDesign& design) {
+  DialogHandlers handlers(ports_.dialogs);
+  return ports_.dialogs.RunModalDialog(design, handlers);
 }
 
-void Saver::ShowRaceWindow() {
-  toolkit_.SetWindowVisible(true);
+Verdict Saver::ShowRaceWindow() {
+  ports_.view.SetWindowVisible(true);
   if (startup_.IsPreview()) {
     // A full-screen saver started meanwhile keeps the screen and the keys.
-    if (FullScreenInstanceRunning(toolkit_)) toolkit_.EndProgram();
-    toolkit_.BringWindowToTop(toolkit_.FindTopLevelWindow(startup_.PropsTitle));
+    if (FullScreenInstanceRunning(ports_.host)) return Verdict::kEndNow;
+    ports_.host.RaiseHostWindow(startup_.PropsTitle);
   } else {
-    toolkit_.SetTopmost(toolkit_.Handle());
+    ports_.view.KeepOnTop();
   }
-  toolkit_.ShowWindow();
+  ports_.view.ShowWindow();
+  return Verdict::kGoOn;
 }
 
-void Saver::OnKeyDown(int) { EndSaver(toolkit_, race_, startup_); }
-void Saver::OnKeyPress(int) { EndSaver(toolkit_, race_, startup_); }
-void Saver::OnMouseDown(int) { EndSaver(toolkit_, race_, startup_); }
-void Saver::OnListClick() { EndSaver(toolkit_, race_, startup_); }
-
-void Saver::OnMouseMove(float x_twips, float y_twips) {
-  ApplyPointerRule(toolkit_, race_, startup_, pointer_,
-                   RaceWindowPointOnScreen(toolkit_, x_twips, y_twips));
+// The idle preview watches its pane once its single frame has shown the card.
+int Saver::WatchIntervalMs() const {
+  return startup_.IsPreview() && loop_entered_ && !loop_.WantsFrames() ? kPreviewWatchMs : 0;
 }
 
-void Saver::OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) {
-  ApplyPointerRule(toolkit_, race_, startup_, pointer_, {screen_x, screen_y});
+Verdict Saver::OnKeyDown(Key) { return EndSaver(ports_, race_, startup_); }
+Verdict Saver::OnKeyPress(char32_t) { return EndSaver(ports_, race_, startup_); }
+Verdict Saver::OnMouseDown(int) { return EndSaver(ports_, race_, startup_); }
+Verdict Saver::OnListClick() { return EndSaver(ports_, race_, startup_); }
+
+Verdict Saver::OnMouseMove(float x_twips, float y_twips) {
+  return ApplyPointerRule(ports_, race_, startup_, pointer_,
+                          RaceWindowPointOnScreen(ports_.screen, ports_.view, x_twips, y_twips));
+}
+
+Verdict Saver::OnCoverMouseMove(std::int32_t screen_x, std::int32_t screen_y) {
+  return ApplyPointerRule(ports_, race_, startup_, pointer_, {screen_x, screen_y});
 }
 
 // The race goes on at the primary monitor's new size: cars already on their
 // way keep their lanes, new lanes and the window's height follow the new
 // size from the next frame on.
-void Saver::OnDisplayChange() {
-  if (!covers_displays_) return;
-  const TwipSize screen = toolkit_.ScreenSize();
-  toolkit_.SetPlacement({0, 0, screen.width, screen.height});
-  CoverOtherMonitors(toolkit_);
+Verdict Saver::OnDisplayChange() {
+  if (!covers_displays_) return Verdict::kGoOn;
+  const TwipSize screen = ports_.screen.Size();
+  ports_.view.SetPlacement({0, 0, screen.width, screen.height});
+  CoverOtherMonitors(ports_.screen);
+  return Verdict::kGoOn;
 }
 
-void Saver::OnClick() { PreviewClick(toolkit_, race_, startup_); }
+Verdict Saver::OnClick() { return PreviewClick(race_, startup_); }
 
 // The host destroys the preview pane, and the window with it, when its
 // settings window closes; nothing is left to show. A full-screen window
-// closed from outside ends as a dismissal would, cursor restored.
-void Saver::OnDestroyed() {
-  EndSaver(toolkit_, race_, startup_);
-  toolkit_.EndProgram();
+// closed from outside ends as a dismissal would, pointer shown.
+Verdict Saver::OnDestroyed() {
+  EndSaver(ports_, race_, startup_);
+  return Verdict::kEndNow;
 }
 
-// The idle preview's watch, as its single pass made it.
-void Saver::OnWatchTimer() {
-  if (!startup_.IsPreview()) return;
-  if (!toolkit_.IsWindow(startup_.PreviewParent) || FullScreenInstanceRunning(toolkit_)) {
-    toolkit_.EndProgram();
+// The idle preview's watch, as its single frame made it.
+Verdict Saver::OnWatch() {
+  if (!startup_.IsPreview()) return Verdict::kGoOn;
+  if (!ports_.host.PaneExists(startup_.PreviewParent) || FullScreenInstanceRunning(ports_.host)) {
+    return Verdict::kEndNow;
   }
+  return Verdict::kGoOn;
 }
 
 }  // namespace korvix

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 

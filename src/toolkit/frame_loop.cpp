@@ -20,16 +20,13 @@ std::optional<Verdict> WaitOut(LoopPlatform& platform, std::optional<std::int64_
   }
 }
 
-// One frame: events that came with the deadline reach the core before it.
-// Empty while the program goes on; otherwise the loop's result.
-std::optional<Verdict> Frame(SaverCore& core, LoopPlatform& platform, FrameDeadlines& deadlines) {
+}  // namespace
+
+std::optional<Verdict> AwaitFrame(LoopPlatform& platform, FrameDeadlines& deadlines) {
   if (const auto over = WaitOut(platform, deadlines.Next(platform.Now()))) return over;
   if (platform.DispatchEvents() == Verdict::kEndNow) return Verdict::kEndNow;
-  if (core.OnFrame() == Verdict::kEndNow) return Verdict::kEndNow;
   return std::nullopt;
 }
-
-}  // namespace
 
 std::int64_t FrameDeadlines::Next(std::int64_t now) {
   if (!started_) {
@@ -43,7 +40,8 @@ std::int64_t FrameDeadlines::Next(std::int64_t now) {
 
 Verdict RunSaverLoop(SaverCore& core, LoopPlatform& platform, FrameDeadlines& deadlines) {
   while (core.WantsFrames()) {
-    if (const auto over = Frame(core, platform, deadlines)) return *over;
+    if (const auto over = AwaitFrame(platform, deadlines)) return *over;
+    if (core.OnFrame() == Verdict::kEndNow) return Verdict::kEndNow;
   }
   for (;;) {
     const int watch_ms = core.WatchIntervalMs();

@@ -22,21 +22,33 @@ enum class Wake {
   kQuit,      // no event can come any more (the window is gone)
 };
 
-// The platform below the loop.
+// The platform below the loop: what a backend supplies, all called by
+// RunSaverLoop and AwaitFrame on the one thread.
 class LoopPlatform {
  public:
   virtual ~LoopPlatform() = default;
-  // The platform's clock, in the units of its deadlines.
+  // Called once per frame to ask for its deadline, and as the idle watch
+  // starts: the platform's monotonic clock, in the units of its deadlines.
   virtual std::int64_t Now() = 0;
-  // `milliseconds` in the units of Now().
+  // Called as the idle watch starts: `milliseconds` in the units of Now().
   virtual std::int64_t Ticks(int milliseconds) const = 0;
-  // Sleeps until `deadline` (none: for as long as it takes) or until events
-  // wait; dispatches nothing. Returns at once when events already wait.
+  // Called to wait for a frame's deadline (again after each dispatch, with
+  // the same deadline) and, idle, for the watch or for ever (none). Sleeps
+  // until the deadline or until events wait, and dispatches nothing;
+  // returns at once when events already wait, kQuit once none can come.
   virtual Wake WaitUntil(std::optional<std::int64_t> deadline) = 0;
-  // Hands every waiting event to the core. kEndNow once a handler answered
+  // Called after every kEvents, and at each deadline before the frame:
+  // hands every waiting event to the core. kEndNow once a handler answered
   // so; the platform then dispatches nothing more.
   virtual Verdict DispatchEvents() = 0;
 };
+
+// Waits for the next frame deadline, dispatching whatever wakes the wait;
+// the events that came with the deadline are dispatched too. Empty when the
+// frame is due; otherwise the program is over: kEndNow when a handler ended
+// it, kGoOn when no event can come any more. Called by RunSaverLoop once per
+// frame (and by the benchmark's bare baseline).
+std::optional<Verdict> AwaitFrame(LoopPlatform& platform, FrameDeadlines& deadlines);
 
 // Called by a backend's Platform::Run once the core's OnLoad has gone on:
 // frames at deadlines while the core wants them, then the idle program's

@@ -41,10 +41,8 @@ std::vector<PixelRect> CoverPlaces(const std::vector<MonitorArea>& monitors) {
   return places;
 }
 
-void CoverOtherMonitors(Toolkit& toolkit) {
-  toolkit.SetCoverWindows(CoverPlaces(toolkit.Monitors()));
-}
+void CoverOtherMonitors(Screen& screen) { screen.CoverMonitors(CoverPlaces(screen.Monitors())); }
 
-void CloseCoverWindows(Toolkit& toolkit) { toolkit.SetCoverWindows({}); }
+void CloseCoverWindows(Screen& screen) { screen.CoverMonitors({}); }
 
 }  // namespace korvix

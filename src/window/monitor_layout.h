@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 
@@ -15,11 +15,11 @@ namespace korvix {
 // the origin counts as primary.
 std::vector<PixelRect> CoverPlaces(const std::vector<MonitorArea>& monitors);
 
-// Lays the cover windows out for the monitors the toolkit reports now.
+// Lays the cover windows out for the monitors the screen reports now.
 // Called by full-screen start-up and by each display change.
-void CoverOtherMonitors(Toolkit& toolkit);
+void CoverOtherMonitors(Screen& screen);
 
 // Closes every cover window. Called by each ending of the saver.
-void CloseCoverWindows(Toolkit& toolkit);
+void CloseCoverWindows(Screen& screen);
 
 }  // namespace korvix

@@ -11,9 +11,9 @@ std::string RaceClockText(std::int16_t Hours, std::int16_t Minutes, std::int16_t
          PadNumber(Milliseconds, 3);
 }
 
-void ShowRaceClock(Toolkit& toolkit, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
+void ShowRaceClock(RaceView& view, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
                    std::int16_t Milliseconds) {
-  toolkit.SetText(kLabel1, RaceClockText(Hours, Minutes, Seconds, Milliseconds));
+  view.SetText(kLabel1, RaceClockText(Hours, Minutes, Seconds, Milliseconds));
 }
 
 }  // namespace korvix

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 
@@ -14,7 +14,7 @@ std::string RaceClockText(std::int16_t Hours, std::int16_t Minutes, std::int16_t
                           std::int16_t Milliseconds);
 
 // Writes the clock text into the clock label. Called once per race frame.
-void ShowRaceClock(Toolkit& toolkit, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
+void ShowRaceClock(RaceView& view, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
                    std::int16_t Milliseconds);
 
 }  // namespace korvix

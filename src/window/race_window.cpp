@@ -54,34 +54,37 @@ WindowDesign RaceWindowDesign() {
   return form;
 }
 
-void PrepareRaceWindow(Toolkit& toolkit) {
-  toolkit.SeedRandomFromClock();
-  toolkit.SetControlVisible(Picture1(0), false);
+void PrepareRaceWindow(RaceView& view, Random& random) {
+  random.SeedFromClock();
+  view.SetControlVisible(Picture1(0), false);
   // The clock, the banner and the tower share one left edge.
   const TwipRect clock{300, 100, 2200, 500};
-  toolkit.SetControlPlacement(kLabel1, clock);
-  toolkit.SetFontSize(kLabel1, 18.0f);
-  toolkit.SetControlPlacement(kLabel2, {clock.left, 600, 2000, 500});
-  toolkit.SetControlPlacement(kList1, {clock.left, 900, 5300, 4400});
+  view.SetControlPlacement(kLabel1, clock);
+  view.SetFontSize(kLabel1, 18.0f);
+  view.SetControlPlacement(kLabel2, {clock.left, 600, 2000, 500});
+  view.SetControlPlacement(kList1, {clock.left, 900, 5300, 4400});
 }
 
-float WindowHeightPixels(const Toolkit& toolkit) {
-  return toolkit.Placement().height / toolkit.ScreenTwipScale().y;
+float WindowHeightPixels(const RaceView& view, const Screen& screen) {
+  return view.Placement().height / screen.TwipsPerPixel().y;
 }
 
 float CarTopRow(float height_twips, std::int16_t rise, float scale_y) {
   return (height_twips - rise * scale_y) / scale_y;
 }
 
-void BlitCar(Toolkit& toolkit, int sprite, std::int32_t x, std::int32_t y) {
+void BlitCar(RaceView& view, int sprite, std::int32_t x, std::int32_t y) {
   const ControlId picture = Picture1(sprite);
-  const PixelSize size = toolkit.PicturePixelSize(picture);
-  toolkit.BitBlt(toolkit.Surface(), x, y, size.width, size.height, toolkit.PictureSurface(picture));
+  const PixelSize size = view.PicturePixelSize(picture);
+  view.Blit(picture, x, y, size.width, size.height);
 }
 
-void BlitStartLight(Toolkit& toolkit, std::int32_t x, std::int32_t y) {
-  toolkit.BitBlt(toolkit.Surface(), x, y, kStartLightSize, kStartLightSize,
-                 toolkit.PictureSurface(kPicture2));
+void BlitStartLight(RaceView& view, std::int32_t x, std::int32_t y) {
+  view.Blit(kPicture2, x, y, kStartLightSize, kStartLightSize);
+}
+
+bool FullScreenInstanceRunning(const Host& host) {
+  return host.FullScreenSaverRunning(kSaverCaption);
 }
 
 }  // namespace korvix

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 
@@ -34,19 +34,24 @@ WindowDesign RaceWindowDesign();
 // Seeds the random generator and lays the window's texts out for a
 // full-screen race. Called once, by start-up in full-screen mode, before
 // the window covers the screen.
-void PrepareRaceWindow(Toolkit& toolkit);
+void PrepareRaceWindow(RaceView& view, Random& random);
 
 // The window's height in pixels: its height in twips over the y factor.
-float WindowHeightPixels(const Toolkit& toolkit);
+float WindowHeightPixels(const RaceView& view, const Screen& screen);
 
 // The top row, in window pixels, of a car sprite standing `rise` pixels above
 // the bottom edge of a window `height_twips` high; not rounded.
 float CarTopRow(float height_twips, std::int16_t rise, float scale_y);
 
 // Copies car sprite `sprite` onto the window with its top-left at (x, y).
-void BlitCar(Toolkit& toolkit, int sprite, std::int32_t x, std::int32_t y);
+void BlitCar(RaceView& view, int sprite, std::int32_t x, std::int32_t y);
 
 // Copies the 40 x 40 start light onto the window at (x, y).
-void BlitStartLight(Toolkit& toolkit, std::int32_t x, std::int32_t y);
+void BlitStartLight(RaceView& view, std::int32_t x, std::int32_t y);
+
+// A full-screen instance shows by its caption once it is up, and by its
+// mark from its first moment on. Asked by start-up, the preview's frame and
+// the idle preview's watch.
+bool FullScreenInstanceRunning(const Host& host);
 
 }  // namespace korvix

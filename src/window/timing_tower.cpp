@@ -14,28 +14,28 @@ constexpr int kFirstLappedGroup = 1;
 constexpr int kLastLappedGroup = kTowerRows - 1;
 constexpr std::int16_t kNoLappedGroupRow = kTowerRows - 1;
 
-void ShowLapBanner(Toolkit& toolkit, const TimingPass& pass) {
+void ShowLapBanner(RaceView& view, const TimingPass& pass) {
   if (pass.RaceLap == pass.TotalLaps) {
-    toolkit.SetText(kLabel2, "Final Lap");
+    view.SetText(kLabel2, "Final Lap");
   } else if (pass.RaceLap == pass.TotalLaps + 1) {
-    toolkit.SetText(kLabel2, "Finish!");
+    view.SetText(kLabel2, "Finish!");
   } else if (pass.RaceLap > 0) {
-    toolkit.SetText(kLabel2, "LAP : " + PadNumber(pass.RaceLap, 2));
+    view.SetText(kLabel2, "LAP : " + PadNumber(pass.RaceLap, 2));
   }
 }
 
 // Blanks the stale rows of the group `laps` down when this car is its
 // topmost so far, and records the car's row as the group's top.
-void KeepLappedGroupTop(Toolkit& toolkit, TimingTower& tower, int laps, std::int16_t Position) {
+void KeepLappedGroupTop(RaceView& view, TimingTower& tower, int laps, std::int16_t Position) {
   if (laps < kFirstLappedGroup || laps > kLastLappedGroup) return;
   const std::int16_t top = tower.LappedRow[laps];
-  if (top >= Position) BlankRows(toolkit, top, tower.LappedRow[laps + 1]);
+  if (top >= Position) BlankRows(view, top, tower.LappedRow[laps + 1]);
   if (top > Position) tower.LappedRow[laps] = Position;
 }
 
-void ReplaceRow(Toolkit& toolkit, int row, std::string_view text) {
-  toolkit.ListRemove(kList1, row);
-  toolkit.ListInsert(kList1, row, text);
+void ReplaceRow(RaceView& view, int row, std::string_view text) {
+  view.ListRemove(kList1, row);
+  view.ListInsert(kList1, row, text);
 }
 
 }  // namespace
@@ -47,29 +47,29 @@ std::string TimeText(std::int32_t milliseconds) {
 
 std::string LapsDownText(int laps) { return std::to_string(laps) + "LAP"; }
 
-void BlankRows(Toolkit& toolkit, int first, int last) {
-  for (int row = first; row <= last; ++row) ReplaceRow(toolkit, row, "");
+void BlankRows(RaceView& view, int first, int last) {
+  for (int row = first; row <= last; ++row) ReplaceRow(view, row, "");
 }
 
 void ResetLappedRows(TimingTower& tower) {
   for (int laps = 0; laps < kTowerRows; ++laps) tower.LappedRow[laps] = kNoLappedGroupRow;
 }
 
-void PostTimingRow(Toolkit& toolkit, TimingTower& tower, const TimingPass& pass,
-                   std::int32_t RowTime, std::int16_t Position) {
-  if (Position == 0) ShowLapBanner(toolkit, pass);
+void PostTimingRow(RaceView& view, TimingTower& tower, const TimingPass& pass, std::int32_t RowTime,
+                   std::int16_t Position) {
+  if (Position == 0) ShowLapBanner(view, pass);
   if (pass.RaceLap <= 0) return;
   std::string body;
   if (pass.LapsDone == pass.RaceLap) {
     body = TimeText(RowTime);
   } else {
     const auto laps = static_cast<std::int16_t>(pass.RaceLap - pass.LapsDone);
-    KeepLappedGroupTop(toolkit, tower, laps, Position);
+    KeepLappedGroupTop(view, tower, laps, Position);
     body = LapsDownText(laps);
   }
   std::string row = PadNumber(Position + 1, 2) + "-" + body + kRowGap;
   row += pass.EntryLabel;
-  ReplaceRow(toolkit, Position, row);
+  ReplaceRow(view, Position, row);
 }
 
 }  // namespace korvix

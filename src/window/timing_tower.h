@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
 
@@ -37,7 +37,7 @@ std::string LapsDownText(int laps);
 
 // Replaces rows first..last (both included) by empty rows; nothing when
 // first > last.
-void BlankRows(Toolkit& toolkit, int first, int last);
+void BlankRows(RaceView& view, int first, int last);
 
 // No lapped group has a top row yet. Called at every race set-up.
 void ResetLappedRows(TimingTower& tower);
@@ -45,7 +45,7 @@ void ResetLappedRows(TimingTower& tower);
 // Posts one pass at running position Position: banner for the leader, then a
 // time row or a laps-down row. Called by the race loop at every pass, after
 // the car's lap count has gone up.
-void PostTimingRow(Toolkit& toolkit, TimingTower& tower, const TimingPass& pass,
-                   std::int32_t RowTime, std::int16_t Position);
+void PostTimingRow(RaceView& view, TimingTower& tower, const TimingPass& pass, std::int32_t RowTime,
+                   std::int16_t Position);
 
 }  // namespace korvix

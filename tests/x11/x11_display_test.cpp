@@ -216,32 +216,39 @@ TEST_F(OnServer, UploadedPictureHoldsEveryPixel) {
 
 // Runs `body` inside the toolkit's race window once it is on the screen,
 // then takes the window away, which ends the toolkit's event loop.
-class InRaceWindow final : public RaceWindowEvents {
+class InRaceWindow final : public SaverCore {
  public:
   InRaceWindow(X11Toolkit& toolkit, DisplayConnection& connection, std::function<void()> body)
       : toolkit_(toolkit), connection_(connection), body_(std::move(body)) {}
-  void OnLoad() override {
+  Verdict OnLoad() override {
     toolkit_.SetPlacement({0, 0, 400 * 15.0f, 300 * 15.0f});
     toolkit_.ShowWindow();
     XEvent mapped;
-    const Window window = static_cast<Window>(toolkit_.Handle());
+    const Window window = toolkit_.race_screen()->window();
     XWindowEvent(connection_.display(), window, StructureNotifyMask, &mapped);
     while (mapped.type != MapNotify) {
       XWindowEvent(connection_.display(), window, StructureNotifyMask, &mapped);
     }
     body_();
     XDestroyWindow(connection_.display(), window);
+    return Verdict::kGoOn;
   }
-  void OnKeyDown(int) override {}
-  void OnKeyPress(int) override {}
-  void OnMouseDown(int) override {}
-  void OnMouseMove(float, float) override {}
-  void OnClick() override {}
-  void OnListClick() override {}
-  void OnDestroyed() override { destroyed = true; }
-  void OnWatchTimer() override {}
-  void OnCoverMouseMove(std::int32_t, std::int32_t) override {}
-  void OnDisplayChange() override {}
+  Verdict OnFrame() override { return Verdict::kGoOn; }
+  bool WantsFrames() const override { return false; }
+  int WatchIntervalMs() const override { return 0; }
+  Verdict OnWatch() override { return Verdict::kGoOn; }
+  Verdict OnKeyDown(Key) override { return Verdict::kGoOn; }
+  Verdict OnKeyPress(char32_t) override { return Verdict::kGoOn; }
+  Verdict OnMouseDown(int) override { return Verdict::kGoOn; }
+  Verdict OnMouseMove(float, float) override { return Verdict::kGoOn; }
+  Verdict OnClick() override { return Verdict::kGoOn; }
+  Verdict OnListClick() override { return Verdict::kGoOn; }
+  Verdict OnDestroyed() override {
+    destroyed = true;
+    return Verdict::kGoOn;
+  }
+  Verdict OnCoverMouseMove(std::int32_t, std::int32_t) override { return Verdict::kGoOn; }
+  Verdict OnDisplayChange() override { return Verdict::kGoOn; }
   bool destroyed = false;
 
  private:
@@ -274,12 +281,12 @@ TEST_F(OnServer, CarBlitLandsWhereAsked) {
     const PixelSize size = toolkit.PicturePixelSize(1);
     EXPECT_EQ(size.width, car.width);
     EXPECT_EQ(size.height, car.height);
-    toolkit.BitBlt(toolkit.Surface(), kX, kY, size.width, size.height, toolkit.PictureSurface(1));
+    toolkit.Blit(1, kX, kY, size.width, size.height);
     XSync(display(), False);
-    image = XGetImage(display(), static_cast<Window>(toolkit.Handle()), kX - 10, kY - 10,
-                      car.width + 20, car.height + 20, AllPlanes, ZPixmap);
+    image = XGetImage(display(), toolkit.race_screen()->window(), kX - 10, kY - 10, car.width + 20,
+                      car.height + 20, AllPlanes, ZPixmap);
   });
-  toolkit.RunStartupWindow(OnePictureWindow(), events);
+  toolkit.Run(OnePictureWindow(), events);
   EXPECT_TRUE(events.destroyed);
   ASSERT_NE(image, nullptr);
   int wrong = 0;
@@ -316,7 +323,7 @@ TEST_F(OnServer, HostWindowGoneBeforeTheStartEndsTheProgram) {
         const auto own = DisplayConnection::Open();
         X11Toolkit toolkit(*own, options);
         InRaceWindow events(toolkit, *own, [] {});
-        toolkit.RunStartupWindow(OnePictureWindow(), events);
+        toolkit.Run(OnePictureWindow(), events);
       },
       ::testing::ExitedWithCode(1), "window 0x[0-9a-f]+ to draw into is gone");
 }
@@ -337,15 +344,15 @@ TEST_F(OnServer, OneFullScreenMarkPerScreenUntilItsHolderGoes) {
   {
     X11Toolkit first(*connection_, OwnWindow());
     X11Toolkit second(*other, OwnWindow());
-    EXPECT_FALSE(second.FullScreenMarkHeld());
-    EXPECT_TRUE(first.ClaimFullScreenMark());
-    EXPECT_TRUE(second.FullScreenMarkHeld());
-    EXPECT_FALSE(second.ClaimFullScreenMark());
+    EXPECT_FALSE(second.FullScreenSaverRunning(""));
+    EXPECT_TRUE(first.ClaimFullScreen());
+    EXPECT_TRUE(second.FullScreenSaverRunning(""));
+    EXPECT_FALSE(second.ClaimFullScreen());
   }
   // The first holder's owner window is gone: the mark is free again.
   X11Toolkit third(*other, OwnWindow());
-  EXPECT_FALSE(third.FullScreenMarkHeld());
-  EXPECT_TRUE(third.ClaimFullScreenMark());
+  EXPECT_FALSE(third.FullScreenSaverRunning(""));
+  EXPECT_TRUE(third.ClaimFullScreen());
 }
 
 TEST_F(OnServer, HostedInstancesKeepNoMark) {
@@ -354,8 +361,8 @@ TEST_F(OnServer, HostedInstancesKeepNoMark) {
   XSync(display(), False);
   X11Toolkit hosted(*connection_,
                     ParseLaunchOptions({"-window-id", std::to_string(host)}, nullptr));
-  EXPECT_TRUE(hosted.ClaimFullScreenMark());
-  EXPECT_FALSE(hosted.FullScreenMarkHeld());
+  EXPECT_TRUE(hosted.ClaimFullScreen());
+  EXPECT_FALSE(hosted.FullScreenSaverRunning(""));
 }
 
 TEST_F(OnServer, DescribesAPaneCandidate) {
@@ -367,15 +374,15 @@ TEST_F(OnServer, DescribesAPaneCandidate) {
                                           CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
   XMapWindow(display(), input_only);
   XSync(display(), False);
-  const WindowFacts facts = toolkit.DescribeWindow(static_cast<WindowHandle>(shown));
+  const WindowFacts facts = toolkit.DescribePane(static_cast<WindowHandle>(shown));
   EXPECT_TRUE(facts.exists && facts.visible);
   EXPECT_FALSE(facts.desktop || facts.message_only || facts.own_process);
-  EXPECT_FALSE(toolkit.DescribeWindow(static_cast<WindowHandle>(hidden)).visible);
-  EXPECT_TRUE(toolkit.DescribeWindow(static_cast<WindowHandle>(input_only)).message_only);
-  EXPECT_TRUE(toolkit.DescribeWindow(static_cast<WindowHandle>(connection_->root())).desktop);
+  EXPECT_FALSE(toolkit.DescribePane(static_cast<WindowHandle>(hidden)).visible);
+  EXPECT_TRUE(toolkit.DescribePane(static_cast<WindowHandle>(input_only)).message_only);
+  EXPECT_TRUE(toolkit.DescribePane(static_cast<WindowHandle>(connection_->root())).desktop);
   XDestroyWindow(display(), hidden);
   XSync(display(), False);
-  EXPECT_FALSE(toolkit.DescribeWindow(static_cast<WindowHandle>(hidden)).exists);
+  EXPECT_FALSE(toolkit.DescribePane(static_cast<WindowHandle>(hidden)).exists);
 }
 
 }  // namespace

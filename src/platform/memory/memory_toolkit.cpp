@@ -41,13 +41,23 @@ MemoryToolkit::MemoryToolkit(MemoryOptions options)
 
 // ---- Scripting ---------------------------------------------------------------
 
-void MemoryToolkit::PostKey(int key_code) {
-  PostKeyDownOnly(key_code);
-  queue_.push_back([key_code](RaceWindowEvents& e) { e.OnKeyPress(key_code); });
+namespace {
+
+Key KeyOf(char32_t character) {
+  const char32_t upper = character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+  if (upper == ' ' || upper == 0x1B || upper == 0x0D) return static_cast<Key>(upper);
+  return KeyOfCharacter(upper);
 }
 
-void MemoryToolkit::PostKeyDownOnly(int key_code) {
-  queue_.push_back([key_code](RaceWindowEvents& e) { e.OnKeyDown(key_code); });
+}  // namespace
+
+void MemoryToolkit::PostKey(char32_t character) {
+  PostKeyDownOnly(character);
+  Post([character](SaverCore& core) { return core.OnKeyPress(character); });
+}
+
+void MemoryToolkit::PostKeyDownOnly(char32_t character) {
+  Post([character](SaverCore& core) { return core.OnKeyDown(KeyOf(character)); });
 }
 
 void MemoryToolkit::PostMouseButton() {
@@ -56,66 +66,65 @@ void MemoryToolkit::PostMouseButton() {
 }
 
 void MemoryToolkit::PostMouseDownOnly() {
-  queue_.push_back([](RaceWindowEvents& e) { e.OnMouseDown(1); });
+  Post([](SaverCore& core) { return core.OnMouseDown(1); });
 }
 
 void MemoryToolkit::PostMouseMove(float x_twips, float y_twips) {
-  queue_.push_back([x_twips, y_twips](RaceWindowEvents& e) { e.OnMouseMove(x_twips, y_twips); });
+  Post([x_twips, y_twips](SaverCore& core) { return core.OnMouseMove(x_twips, y_twips); });
 }
 
 void MemoryToolkit::PostClick() {
-  queue_.push_back([](RaceWindowEvents& e) { e.OnClick(); });
+  Post([](SaverCore& core) { return core.OnClick(); });
 }
 
 void MemoryToolkit::PostListClick() {
-  queue_.push_back([](RaceWindowEvents& e) { e.OnListClick(); });
+  Post([](SaverCore& core) { return core.OnListClick(); });
 }
 
 void MemoryToolkit::PostWindowDestroyed() {
-  queue_.push_back([](RaceWindowEvents& e) { e.OnDestroyed(); });
+  Post([](SaverCore& core) { return core.OnDestroyed(); });
 }
 
 void MemoryToolkit::PostWatchTimer() {
-  if (watch_interval_ms_ == 0) return;
-  queue_.push_back([](RaceWindowEvents& e) { e.OnWatchTimer(); });
+  Post(
+      [](SaverCore& core) { return core.WatchIntervalMs() > 0 ? core.OnWatch() : Verdict::kGoOn; });
 }
 
-void MemoryToolkit::PostCoverKey(std::size_t cover, int key_code) {
-  PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyDown(key_code); });
-  PostToCover(cover, [key_code](RaceWindowEvents& e) { e.OnKeyPress(key_code); });
+void MemoryToolkit::PostCoverKey(std::size_t cover, char32_t character) {
+  PostToCover(cover, [character](SaverCore& core) { return core.OnKeyDown(KeyOf(character)); });
+  PostToCover(cover, [character](SaverCore& core) { return core.OnKeyPress(character); });
 }
 
 void MemoryToolkit::PostCoverButton(std::size_t cover) {
-  PostToCover(cover, [](RaceWindowEvents& e) { e.OnMouseDown(1); });
+  PostToCover(cover, [](SaverCore& core) { return core.OnMouseDown(1); });
 }
 
 void MemoryToolkit::PostCoverMouseMove(std::size_t cover, std::int32_t screen_x,
                                        std::int32_t screen_y) {
-  PostToCover(
-      cover, [screen_x, screen_y](RaceWindowEvents& e) { e.OnCoverMouseMove(screen_x, screen_y); });
+  PostToCover(cover, [screen_x, screen_y](SaverCore& core) {
+    return core.OnCoverMouseMove(screen_x, screen_y);
+  });
 }
 
-void MemoryToolkit::PostToCover(std::size_t cover, std::function<void(RaceWindowEvents&)> handler) {
-  queue_.push_back([this, cover, handler = std::move(handler)](RaceWindowEvents& e) {
-    if (cover < cover_rects_.size()) handler(e);
+void MemoryToolkit::PostToCover(std::size_t cover, Event event) {
+  Post([this, cover, event = std::move(event)](SaverCore& core) {
+    return cover < cover_rects_.size() ? event(core) : Verdict::kGoOn;
   });
 }
 
 void MemoryToolkit::PostDisplayChange(std::vector<MonitorArea> monitors) {
-  queue_.push_back([this, monitors = std::move(monitors)](RaceWindowEvents& e) {
+  Post([this, monitors = std::move(monitors)](SaverCore& core) {
     monitors_ = monitors;
     for (const MonitorArea& monitor : monitors_) {
       if (!monitor.primary) continue;
       options_.screen_width = monitor.rect.right - monitor.rect.left;
       options_.screen_height = monitor.rect.bottom - monitor.rect.top;
     }
-    e.OnDisplayChange();
+    return core.OnDisplayChange();
   });
 }
 
-void MemoryToolkit::DispatchPending() {
-  UntilEnded([this] { ProcessEvents(); });
-}
+void MemoryToolkit::DispatchPending() { DispatchEvents(); }
 
 void MemoryToolkit::ScriptRandom(std::vector<float> values) {
   scripted_random_.assign(values.begin(), values.end());
@@ -142,52 +151,27 @@ int MemoryToolkit::window_height_pixels() const {
   return static_cast<int>(std::lround(placement_.height / options_.twips_per_pixel));
 }
 
-// ---- Program ---------------------------------------------------------------------
+// ---- Platform and its loop ------------------------------------------------------
 
-template <typename Body>
-void MemoryToolkit::UntilEnded(Body body) {
-  if (ended_) return;
-  try {
-    body();
-  } catch (const ProgramEnded&) {
-    ended_ = true;
-  }
-}
-
-void MemoryToolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
-  events_ = &events;
+void MemoryToolkit::Run(const WindowDesign& design, SaverCore& core) {
+  core_ = &core;
   caption_ = design.caption;
   placement_ = design.client;
   CreateControls(design);
   ResizeSurface();
-  UntilEnded([&] {
-    events.OnLoad();
-    window_visible_ = true;
-    ProcessEvents();
-  });
-}
-
-void MemoryToolkit::EndProgram() {
-  ended_ = true;
-  throw ProgramEnded();
-}
-
-void MemoryToolkit::ProcessEvents() {
-  while (!queue_.empty() && events_ != nullptr) {
-    auto handler = std::move(queue_.front());
-    queue_.pop_front();
-    handler(*events_);
+  if (core.OnLoad() == Verdict::kEndNow) {
+    ended_ = true;
+    return;
   }
+  window_visible_ = true;
+  RunLoop(core);
 }
 
-void MemoryToolkit::WaitForNextFrame() {
-  ++frames_waited_;
-  if (model_display_) {
-    WaitOutFrame(deadlines_, *this);
-  } else {
-    tick_ += frame_step_;
-  }
-  if (frame_hook_) frame_hook_();
+Verdict MemoryToolkit::RunLoop(SaverCore& core) {
+  core_ = &core;
+  if (ended_) return Verdict::kEndNow;
+  if (RunSaverLoop(core, *this, deadlines_) == Verdict::kEndNow) ended_ = true;
+  return ended_ ? Verdict::kEndNow : Verdict::kGoOn;
 }
 
 void MemoryToolkit::ModelDisplayRefresh(std::uint32_t period_ms) {
@@ -195,21 +179,48 @@ void MemoryToolkit::ModelDisplayRefresh(std::uint32_t period_ms) {
   deadlines_ = FrameDeadlines(period_ms);
 }
 
-FrameWake MemoryToolkit::SleepUntil(std::int64_t deadline) {
-  if (!queue_.empty()) return FrameWake::kEarly;
-  if (repaint_asked_) return FrameWake::kOtherMessage;
-  if (deadline > Now()) tick_ = static_cast<std::uint32_t>(deadline);
-  return FrameWake::kDeadline;
+// Queued events wake a frame wait before its deadline, and so does a
+// modelled repaint; with nothing queued and no frame wanted, no event can
+// ever come.
+Wake MemoryToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
+  if (ended_) return Wake::kQuit;
+  if (wait_hook_ && deadline && core_ != nullptr && core_->WantsFrames()) wait_hook_();
+  if (!queue_.empty()) {
+    ++early_wakes_;
+    return Wake::kEvents;
+  }
+  if (!deadline || core_ == nullptr || !core_->WantsFrames()) return Wake::kQuit;
+  if (model_display_ && repaint_asked_) {
+    repaint_asked_ = false;
+    ++wakes_handled_;
+    return Wake::kEvents;
+  }
+  if (!model_display_) {
+    tick_ += frame_step_;
+  } else if (*deadline > Now()) {
+    tick_ = static_cast<std::uint32_t>(*deadline);
+  }
+  OnFrameDue();
+  return ended_ ? Wake::kQuit : Wake::kDeadline;
 }
 
-void MemoryToolkit::HandleOtherMessages() {
-  repaint_asked_ = false;
-  ++wakes_handled_;
+void MemoryToolkit::OnFrameDue() {
+  ++frames_waited_;
+  if (frame_hook_) frame_hook_();
 }
 
-void MemoryToolkit::SeedRandomFromClock() { generator_.seed(tick_); }
+Verdict MemoryToolkit::DispatchEvents() {
+  while (!ended_ && !queue_.empty() && core_ != nullptr) {
+    Event event = std::move(queue_.front());
+    queue_.pop_front();
+    if (event(*core_) == Verdict::kEndNow) ended_ = true;
+  }
+  return ended_ ? Verdict::kEndNow : Verdict::kGoOn;
+}
 
-float MemoryToolkit::NextRandom() {
+void MemoryToolkit::SeedFromClock() { generator_.seed(tick_); }
+
+float MemoryToolkit::Next() {
   ++random_draws_;
   if (!scripted_random_.empty()) {
     const float value = scripted_random_.front();
@@ -221,17 +232,17 @@ float MemoryToolkit::NextRandom() {
 
 // ---- Screen and window --------------------------------------------------------------
 
-TwipScale MemoryToolkit::ScreenTwipScale() const {
+TwipScale MemoryToolkit::TwipsPerPixel() const {
   return {options_.twips_per_pixel, options_.twips_per_pixel};
 }
 
-TwipSize MemoryToolkit::ScreenSize() const {
+TwipSize MemoryToolkit::Size() const {
   return {options_.screen_width * options_.twips_per_pixel,
           options_.screen_height * options_.twips_per_pixel};
 }
 
 // Windows already open are moved, as the Win32 layer reuses them.
-void MemoryToolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+void MemoryToolkit::CoverMonitors(const std::vector<PixelRect>& covers) {
   const int before = static_cast<int>(cover_rects_.size());
   const int after = static_cast<int>(covers.size());
   covers_created_ += std::max(0, after - before);
@@ -337,11 +348,6 @@ void MemoryToolkit::ListRemove(ControlId list, int index) {
   repaint_asked_ = true;
 }
 
-SurfaceHandle MemoryToolkit::PictureSurface(ControlId picture) const {
-  pictures_.at(picture);
-  return kFirstPictureSurface + picture;
-}
-
 PixelSize MemoryToolkit::PicturePixelSize(ControlId picture) const {
   const PixelImage& image = pictures_.at(picture);
   return {image.width, image.height};
@@ -349,90 +355,101 @@ PixelSize MemoryToolkit::PicturePixelSize(ControlId picture) const {
 
 // ---- Dialogs -------------------------------------------------------------------------------
 
-void MemoryToolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {
+Verdict MemoryToolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
   dialogs_.push_back(DialogRecord{design, kDialogWindow, false, false});
   AddTopLevelWindow(kDialogWindow, design.caption);
-  events.OnLoad(kDialogWindow);
-  dialogs_.back().topmost = topmost_.count(kDialogWindow) > 0;
-  if (dialog_action_ == DialogAction::kPressButton) events.OnButtonClick();
-  UnloadDialog();
+  events.OnLoad();
+  const bool pressed = dialog_action_ == DialogAction::kPressButton;
+  if (pressed && events.OnButtonClick() == Verdict::kEndNow) return Verdict::kEndNow;
+  CloseDialog();
+  return Verdict::kGoOn;
 }
 
-void MemoryToolkit::UnloadDialog() {
+void MemoryToolkit::KeepDialogOnTop() {
+  if (!dialogs_.empty() && !dialogs_.back().unloaded) dialogs_.back().topmost = true;
+}
+
+void MemoryToolkit::CloseDialog() {
   if (dialogs_.empty()) return;
   dialogs_.back().unloaded = true;
   RemoveWindow(kDialogWindow);
 }
 
-// ---- System calls ----------------------------------------------------------------------------
+// ---- Host and instance ------------------------------------------------------------------------
 
 WindowHandle MemoryToolkit::FindTopLevelWindow(std::string_view title) const {
-  if (events_ != nullptr && window_parent_ == 0 && caption_ == title) return kRaceWindow;
+  if (core_ != nullptr && window_parent_ == 0 && caption_ == title) return kRaceWindow;
   for (const auto& [handle, window] : windows_) {
     if (window.title == title) return handle;
   }
   return 0;
 }
 
-bool MemoryToolkit::IsWindow(WindowHandle window) const {
-  return (window == kRaceWindow && events_ != nullptr) || windows_.count(window) > 0;
+bool MemoryToolkit::FullScreenSaverRunning(std::string_view caption) const {
+  return FindTopLevelWindow(caption) != 0 || mark_held_elsewhere_ || mark_claimed_;
 }
 
-int MemoryToolkit::ShowCursor(bool show) {
-  ++show_cursor_calls_;
-  cursor_counter_ += show ? 1 : -1;
-  return cursor_counter_;
+bool MemoryToolkit::ClaimFullScreen() {
+  if (mark_held_elsewhere_) return false;
+  mark_claimed_ = true;
+  return true;
 }
 
-void MemoryToolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
-  const auto found = windows_.find(window);
-  if (found != windows_.end()) rect = found->second.rect;
+void MemoryToolkit::RaiseHostWindow(std::string_view title) {
+  ++brought_to_top_calls_;
+  brought_to_top_ = FindTopLevelWindow(title);
 }
 
-bool MemoryToolkit::SetParent(WindowHandle child, WindowHandle parent) {
-  if (refuse_set_parent_ || child != kRaceWindow || !IsWindow(parent)) return false;
-  window_parent_ = parent;
+bool MemoryToolkit::PaneExists(WindowHandle pane) const {
+  return (pane == kRaceWindow && core_ != nullptr) || windows_.count(pane) > 0;
+}
+
+PixelRect MemoryToolkit::PaneRect(WindowHandle pane) const {
+  const auto found = windows_.find(pane);
+  return found != windows_.end() ? found->second.rect : PixelRect{};
+}
+
+bool MemoryToolkit::ParentInto(WindowHandle pane) {
+  if (refuse_set_parent_ || !PaneExists(pane)) return false;
+  window_parent_ = pane;
   if (parented_hook_) parented_hook_();
   return true;
 }
 
-WindowFacts MemoryToolkit::DescribeWindow(WindowHandle window) const {
-  if (window == kRaceWindow && events_ != nullptr) {
+WindowFacts MemoryToolkit::DescribePane(WindowHandle pane) const {
+  if (pane == kRaceWindow && core_ != nullptr) {
     WindowFacts own;
     own.exists = true;
     own.own_process = true;
     own.visible = window_visible_;
     return own;
   }
-  const auto found = windows_.find(window);
+  const auto found = windows_.find(pane);
   return found == windows_.end() ? WindowFacts{} : found->second.facts;
 }
 
-bool MemoryToolkit::ClaimFullScreenMark() {
-  if (mark_held_elsewhere_) return false;
-  mark_claimed_ = true;
-  return true;
+// ---- Pointer and blits
+// ---------------------------------------------------------------------------
+
+void MemoryToolkit::HidePointer() {
+  ++pointer_hides_;
+  pointer_hidden_ = true;
 }
 
-void MemoryToolkit::BringWindowToTop(WindowHandle window) {
-  ++brought_to_top_calls_;
-  brought_to_top_ = window;
+void MemoryToolkit::ShowPointer() {
+  ++pointer_shows_;
+  pointer_hidden_ = false;
 }
 
-PixelImage& MemoryToolkit::SurfaceImage(SurfaceHandle surface) {
-  if (surface == kWindowSurface) return surface_;
-  return pictures_.at(static_cast<ControlId>(surface - kFirstPictureSurface));
-}
-
-void MemoryToolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
-                           std::int32_t width, std::int32_t height, SurfaceHandle source) {
+void MemoryToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+                         std::int32_t height) {
   ++blits_;
-  PixelImage& to = SurfaceImage(destination);
-  const PixelImage& from = SurfaceImage(source);
+  PixelImage& to = surface_;
+  const PixelImage& from = pictures_.at(picture);
   // A real platform would copy whatever lies past the image; the race never
   // asks for it, and a test should hear about it if it does.
   if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
-  // Whole rows at a time, clipped by the destination.
+  // Whole rows at a time, clipped by the window.
   const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{x});
   const std::int64_t end_column = std::min<std::int64_t>(width, to.width - std::int64_t{x});
   if (end_column <= first_column) return;

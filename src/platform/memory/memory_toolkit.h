@@ -1,8 +1,10 @@
-// The in-memory toolkit: the toolkit the tests construct explicitly. It keeps
-// labels, list rows, a real pixel surface for blits, a scripted tick counter,
-// scripted random numbers, a table of top-level windows, the cursor's display
-// counter and an event queue that event processing drains through the
-// handlers. Ending the program is an outcome a test observes; it never waits.
+// The in-memory toolkit: the backend the tests construct explicitly. It
+// implements every port: labels, list rows, a real pixel surface for blits,
+// a scripted tick counter, scripted random numbers, a table of top-level
+// windows, the pointer's state, and an event queue that its loop hands to
+// the core. It drives frames one by one through the same loop as every
+// backend (RunSaverLoop); ending the program is an outcome a test observes.
+// It never waits.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +18,10 @@
 #include <vector>
 
 #include "toolkit/bitmap.h"
-#include "toolkit/frame_wait.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/frame_loop.h"
+#include "toolkit/ports.h"
 
 namespace korvix {
-
-// Thrown by EndProgram so that nothing after it runs; caught by
-// RunStartupWindow and DispatchPending, or by a test that calls routines
-// directly.
-class ProgramEnded : public std::exception {
- public:
-  const char* what() const noexcept override { return "program ended"; }
-};
 
 struct MemoryOptions {
   int screen_width = 1024;  // pixels
@@ -65,47 +59,66 @@ struct DialogRecord {
   bool unloaded = false;
 };
 
-class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
+class MemoryToolkit final : public Platform,
+                            public Clock,
+                            public Random,
+                            public Screen,
+                            public RaceView,
+                            public Dialogs,
+                            public Host,
+                            public Pointer,
+                            private LoopPlatform {
  public:
   static constexpr WindowHandle kRaceWindow = 0x1000;
   static constexpr WindowHandle kDialogWindow = 0x2000;
 
   explicit MemoryToolkit(MemoryOptions options);
 
+  Ports ports() { return PortsOf(*this, *this); }
+
   // ---- Scripting -----------------------------------------------------------
-  void PostKey(int key_code);  // key-down, then its key-press
-  void PostKeyDownOnly(int key_code);
+  void PostKey(char32_t character);  // key-down, then its key-press
+  void PostKeyDownOnly(char32_t character);
   void PostMouseButton();    // press, then the click of its release
   void PostMouseDownOnly();  // a button held down
   void PostMouseMove(float x_twips, float y_twips);
   void PostClick();
   void PostListClick();
   void PostWindowDestroyed();
-  // One tick of the watch timer, if one was started.
+  // One tick of the idle watch, if the core asks for one.
   void PostWatchTimer();
   // Input over cover window `cover` (an index into cover_windows()); lost
   // when no such cover window exists as it is dispatched.
-  void PostCoverKey(std::size_t cover, int key_code);
+  void PostCoverKey(std::size_t cover, char32_t character);
   void PostCoverButton(std::size_t cover);
   void PostCoverMouseMove(std::size_t cover, std::int32_t screen_x, std::int32_t screen_y);
   // The desktop changes to `monitors`: the screen takes the primary one's
   // size, then the race window hears of the change.
   void PostDisplayChange(std::vector<MonitorArea> monitors);
-  // Runs queued events as the idle program's event loop would.
+  // Hands queued events to the core, as the idle program's loop would.
   void DispatchPending();
+  // Runs the platform's loop for `core` from here on, as Run does after the
+  // load: frames while it wants them, then its queued events. Returns when
+  // the program ended or nothing is queued.
+  Verdict RunLoop(SaverCore& core);
 
   void SetTick(std::uint32_t tick) { tick_ = tick; }
   void AdvanceTick(std::uint32_t ms) { tick_ += ms; }
-  // How far the tick counter moves at each display refresh.
+  // How far the tick counter moves from one frame to the next.
   void SetFrameStep(std::uint32_t ms) { frame_step_ = ms; }
-  // Called at every WaitForNextFrame, after the tick has advanced.
+  // Called as each frame falls due, after the tick has moved on and before
+  // the events that came with it are dispatched.
   void SetFrameHook(std::function<void()> hook) { frame_hook_ = std::move(hook); }
-  // From now on a frame waits as on a real display: for deadlines `period`
-  // ms apart, and a control change asks for a repaint that wakes the wait
-  // early, as a system's paint message would; queued events end it. Off, a
-  // wait just moves the tick on by the frame step.
+  // Called each time a frame wait begins or resumes, before it looks at the
+  // queue: what it posts arrives while the wait is on, as a flood of events
+  // from the system would.
+  void SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+  // From now on the frame deadlines lie `period` ms apart, as on a real
+  // display, and a control change asks for a repaint that wakes the wait as
+  // a system's paint message would. Off, each frame moves the tick on by
+  // the frame step.
   void ModelDisplayRefresh(std::uint32_t period_ms);
-  // Values returned by NextRandom before the built-in generator takes over.
+  // Values returned by Next before the built-in generator takes over.
   void ScriptRandom(std::vector<float> values);
 
   // A window of another process, shown, unless SetWindowFacts says otherwise.
@@ -114,34 +127,39 @@ class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
   void RemoveWindow(WindowHandle handle);
   // Another instance holds the full-screen mark.
   void HoldFullScreenMarkElsewhere() { mark_held_elsewhere_ = true; }
-  // The next SetParent calls are refused.
+  // The next ParentInto calls are refused.
   void RefuseSetParent() { refuse_set_parent_ = true; }
   // Called once the race window has been made a child: what happens on the
   // desktop while the preview starts up.
   void SetParentedHook(std::function<void()> hook) { parented_hook_ = std::move(hook); }
-  void SetCursorCounter(int counter) { cursor_counter_ = counter; }
   void SetDialogAction(DialogAction action) { dialog_action_ = action; }
+  // The program is ended from outside, as by a kill: no further event or
+  // frame reaches the core.
+  void Kill() { ended_ = true; }
 
   // ---- Observation ---------------------------------------------------------
   bool ended() const { return ended_; }
-  int cursor_counter() const { return cursor_counter_; }
-  int show_cursor_calls() const { return show_cursor_calls_; }
+  bool pointer_hidden() const { return pointer_hidden_; }
+  int pointer_hides() const { return pointer_hides_; }
+  int pointer_shows() const { return pointer_shows_; }
   int frames_waited() const { return frames_waited_; }
   int random_draws() const { return random_draws_; }
   int repaints() const { return repaints_; }
   // Repaint requests that woke a modelled frame wait and were handled in it.
   int wakes_handled() const { return wakes_handled_; }
-  // Blits onto any surface so far.
+  // Event batches that woke a frame wait before its deadline.
+  int early_wakes() const { return early_wakes_; }
+  // Blits so far.
   long long blits() const { return blits_; }
   bool window_visible() const { return window_visible_; }
   bool window_shown() const { return window_shown_; }
-  bool window_topmost() const { return topmost_.count(kRaceWindow) > 0; }
+  bool window_topmost() const { return window_topmost_; }
   WindowHandle window_parent() const { return window_parent_; }
   WindowHandle brought_to_top() const { return brought_to_top_; }
   int brought_to_top_calls() const { return brought_to_top_calls_; }
   bool claimed_full_screen_mark() const { return mark_claimed_; }
-  // 0 until StartWatchTimer.
-  int watch_interval_ms() const { return watch_interval_ms_; }
+  // 0 while the core asks for no watch.
+  int watch_interval_ms() const { return core_ != nullptr ? core_->WatchIntervalMs() : 0; }
   const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
   const MemoryControl& control(ControlId id) const { return controls_.at(id); }
   const std::vector<std::string>& rows(ControlId list) const { return controls_.at(list).rows; }
@@ -163,65 +181,69 @@ class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
   TwipRect ControlPlacement(ControlId control) const { return controls_.at(control).place; }
   bool ControlVisible(ControlId control) const { return controls_.at(control).visible; }
   int ListCount(ControlId list) const { return static_cast<int>(controls_.at(list).rows.size()); }
+  // A top-level window with exactly this title, the race window included
+  // while it is one; 0 when there is none.
+  WindowHandle FindTopLevelWindow(std::string_view title) const;
 
-  // ---- Toolkit -------------------------------------------------------------
-  void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) override;
-  [[noreturn]] void EndProgram() override;
-  void ProcessEvents() override;
-  void WaitForNextFrame() override;
+  // ---- Platform ------------------------------------------------------------
+  void Run(const WindowDesign& design, SaverCore& core) override;
   std::string ArgumentText() const override { return options_.arguments; }
-  void SeedRandomFromClock() override;
-  float NextRandom() override;
 
-  TwipScale ScreenTwipScale() const override;
-  TwipSize ScreenSize() const override;
+  // ---- Clock and random ------------------------------------------------------
+  std::uint32_t TickCount() const override { return tick_; }
+  std::uint64_t FineTicks() const override { return tick_; }
+  void SeedFromClock() override;
+  float Next() override;
+
+  // ---- Screen ----------------------------------------------------------------
+  TwipScale TwipsPerPixel() const override;
+  TwipSize Size() const override;
   std::vector<MonitorArea> Monitors() const override { return monitors_; }
-  void SetCoverWindows(const std::vector<PixelRect>& covers) override;
+  void CoverMonitors(const std::vector<PixelRect>& covers) override;
 
+  // ---- Race view --------------------------------------------------------------
   void SetCaption(std::string_view caption) override { caption_ = caption; }
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override { return placement_; }
   void SetWindowVisible(bool visible) override { window_visible_ = visible; }
+  void KeepOnTop() override { window_topmost_ = true; }
   void ShowWindow() override;
-  WindowHandle Handle() const override { return kRaceWindow; }
-  SurfaceHandle Surface() const override { return kWindowSurface; }
   void Repaint() override;
-
   void SetText(ControlId control, std::string_view text) override;
   void SetFontSize(ControlId control, float points) override;
   void SetControlPlacement(ControlId control, const TwipRect& place) override;
   void SetControlVisible(ControlId control, bool visible) override;
-
   void ListClear(ControlId list) override;
   void ListAppend(ControlId list, std::string_view row) override;
   void ListInsert(ControlId list, int index, std::string_view row) override;
   void ListRemove(ControlId list, int index) override;
-
-  SurfaceHandle PictureSurface(ControlId picture) const override;
   PixelSize PicturePixelSize(ControlId picture) const override;
+  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+            std::int32_t height) override;
 
-  void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void UnloadDialog() override;
+  // ---- Dialogs ------------------------------------------------------------------
+  Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
+  void KeepDialogOnTop() override;
+  void CloseDialog() override;
 
-  WindowHandle FindTopLevelWindow(std::string_view title) const override;
-  bool IsWindow(WindowHandle window) const override;
-  int ShowCursor(bool show) override;
-  void SetTopmost(WindowHandle window) override { topmost_[window] = true; }
-  void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
-  bool SetParent(WindowHandle child, WindowHandle parent) override;
-  void BringWindowToTop(WindowHandle window) override;
-  void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
-              std::int32_t height, SurfaceHandle source) override;
-  std::uint32_t TickCount() const override { return tick_; }
+  // ---- Host and instance -------------------------------------------------------------
+  bool FullScreenSaverRunning(std::string_view caption) const override;
+  bool ClaimFullScreen() override;
+  bool HostWindowExists(std::string_view title) const override {
+    return FindTopLevelWindow(title) != 0;
+  }
+  void RaiseHostWindow(std::string_view title) override;
+  WindowFacts DescribePane(WindowHandle pane) const override;
+  bool PaneExists(WindowHandle pane) const override;
+  PixelRect PaneRect(WindowHandle pane) const override;
+  bool ParentInto(WindowHandle pane) override;
 
-  WindowFacts DescribeWindow(WindowHandle window) const override;
-  bool ClaimFullScreenMark() override;
-  bool FullScreenMarkHeld() const override { return mark_held_elsewhere_ || mark_claimed_; }
-  void StartWatchTimer(int interval_ms) override { watch_interval_ms_ = interval_ms; }
+  // ---- Pointer ----------------------------------------------------------------------
+  void HidePointer() override;
+  void ShowPointer() override;
 
  private:
-  static constexpr SurfaceHandle kWindowSurface = 1;
-  static constexpr SurfaceHandle kFirstPictureSurface = 100;
+  using Event = std::function<Verdict(SaverCore&)>;
 
   struct TopLevelWindow {
     std::string title;
@@ -232,26 +254,27 @@ class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
   void CreateControls(const WindowDesign& design);
   void LoadPicture(const ControlDesign& design);
   MemoryControl& ListControl(ControlId list);
-  PixelImage& SurfaceImage(SurfaceHandle surface);
   void ResizeSurface();
-  void PostToCover(std::size_t cover, std::function<void(RaceWindowEvents&)> handler);
-  template <typename Body>
-  void UntilEnded(Body body);
+  void Post(Event event) { queue_.push_back(std::move(event)); }
+  void PostToCover(std::size_t cover, Event event);
+  void OnFrameDue();
 
-  // FrameWaitPlatform, in ticks, for the modelled display.
+  // LoopPlatform, in ticks.
   std::int64_t Now() override { return tick_; }
-  FrameWake SleepUntil(std::int64_t deadline) override;
-  void HandleOtherMessages() override;
+  std::int64_t Ticks(int milliseconds) const override { return milliseconds; }
+  Wake WaitUntil(std::optional<std::int64_t> deadline) override;
+  Verdict DispatchEvents() override;
 
   MemoryOptions options_;
-  RaceWindowEvents* events_ = nullptr;
-  std::deque<std::function<void(RaceWindowEvents&)>> queue_;
+  SaverCore* core_ = nullptr;
+  std::deque<Event> queue_;
   bool ended_ = false;
 
   std::string caption_;
   TwipRect placement_;
   bool window_visible_ = false;
   bool window_shown_ = false;
+  bool window_topmost_ = false;
   WindowHandle window_parent_ = 0;
   std::map<ControlId, MemoryControl> controls_;
   std::map<ControlId, PixelImage> pictures_;
@@ -266,16 +289,15 @@ class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
   bool shown_when_first_covered_ = false;
 
   std::map<WindowHandle, TopLevelWindow> windows_;
-  std::map<WindowHandle, bool> topmost_;
   WindowHandle brought_to_top_ = 0;
   int brought_to_top_calls_ = 0;
   bool mark_held_elsewhere_ = false;
   bool mark_claimed_ = false;
   bool refuse_set_parent_ = false;
   std::function<void()> parented_hook_;
-  int watch_interval_ms_ = 0;
-  int cursor_counter_ = 0;
-  int show_cursor_calls_ = 0;
+  bool pointer_hidden_ = false;
+  int pointer_hides_ = 0;
+  int pointer_shows_ = 0;
   std::vector<DialogRecord> dialogs_;
   DialogAction dialog_action_ = DialogAction::kClose;
 
@@ -283,10 +305,12 @@ class MemoryToolkit final : public Toolkit, private FrameWaitPlatform {
   std::uint32_t frame_step_ = 0;
   int frames_waited_ = 0;
   std::function<void()> frame_hook_;
+  std::function<void()> wait_hook_;
   bool model_display_ = false;
-  FrameDeadlines deadlines_{0};
+  FrameDeadlines deadlines_{1};
   bool repaint_asked_ = false;
   int wakes_handled_ = 0;
+  int early_wakes_ = 0;
   long long blits_ = 0;
   std::deque<float> scripted_random_;
   std::mt19937 generator_{20261222u};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/keys.h"
 #include "platform/win32/mouse_buttons.h"
 #include "platform/win32/window_class.h"
 
@@ -70,13 +71,13 @@ void CoverWindows::CloseLast() {
 LRESULT CoverWindows::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_KEYDOWN:
-      events_.OnKeyDown(static_cast<int>(wparam));
+      events_.OnKeyDown(KeyOfVirtualKey(wparam));
       return 0;
     case WM_SYSKEYDOWN:
-      events_.OnKeyDown(static_cast<int>(wparam));
+      events_.OnKeyDown(KeyOfVirtualKey(wparam));
       break;
     case WM_CHAR:
-      events_.OnKeyPress(static_cast<int>(wparam));
+      events_.OnKeyPress(static_cast<char32_t>(wparam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix::win32 {
 

@@ -1,11 +1,11 @@
-// The core's integer handles and the system's typed ones.
+// The core's integer window handles and the system's typed ones.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix::win32 {
 
@@ -18,14 +18,6 @@ inline HWND ToHwnd(WindowHandle handle) {
 
 inline WindowHandle ToWindowHandle(HWND window) {
   return static_cast<WindowHandle>(reinterpret_cast<std::intptr_t>(window));
-}
-
-inline HDC ToHdc(SurfaceHandle surface) {
-  return reinterpret_cast<HDC>(static_cast<std::intptr_t>(surface));
-}
-
-inline SurfaceHandle ToSurfaceHandle(HDC dc) {
-  return static_cast<SurfaceHandle>(reinterpret_cast<std::intptr_t>(dc));
 }
 
 }  // namespace korvix::win32

@@ -6,7 +6,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   korvix::win32::Win32Toolkit toolkit(instance);
-  korvix::Saver saver(toolkit);
+  korvix::Saver saver(toolkit.ports());
   saver.Run();
   return 0;
 }

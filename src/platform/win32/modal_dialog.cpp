@@ -1,5 +1,7 @@
 #include "platform/win32/modal_dialog.h"
 
+#include <utility>
+
 #include "platform/win32/child_controls.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/resource_ids.h"
@@ -27,8 +29,9 @@ HWND CreateHiddenOwner(HINSTANCE instance) {
 
 }  // namespace
 
-ModalDialog::ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events)
-    : instance_(instance), screen_(screen), events_(events) {}
+ModalDialog::ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events,
+                         std::function<void()> end)
+    : instance_(instance), screen_(screen), events_(events), end_(std::move(end)) {}
 
 ModalDialog::~ModalDialog() {
   if (window_ != nullptr) {
@@ -152,7 +155,8 @@ LRESULT ModalDialog::OnControlColour(HDC dc, HWND control) {
 
 // Esc arrives as IDCANCEL and does nothing: only the close box closes.
 LRESULT ModalDialog::OnCommand(WPARAM wparam) {
-  if (LOWORD(wparam) == kButtonId && HIWORD(wparam) == BN_CLICKED) events_.OnButtonClick();
+  if (LOWORD(wparam) != kButtonId || HIWORD(wparam) != BN_CLICKED) return 0;
+  if (events_.OnButtonClick() == Verdict::kEndNow) end_();
   return 0;
 }
 

@@ -5,18 +5,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/screen_metrics.h"
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix::win32 {
 
 class ModalDialog {
  public:
-  ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events);
+  // `end` ends the program at once, for a button that answers kEndNow.
+  ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events,
+              std::function<void()> end);
   ~ModalDialog();
   ModalDialog(const ModalDialog&) = delete;
   ModalDialog& operator=(const ModalDialog&) = delete;
@@ -53,6 +56,7 @@ class ModalDialog {
   HINSTANCE instance_;
   const ScreenMetrics& screen_;
   DialogEvents& events_;
+  std::function<void()> end_;
   BrushCache brushes_;
   Colours window_colours_{};
   OwnedFont window_font_;

@@ -4,6 +4,7 @@
 
 #include "platform/win32/child_controls.h"
 #include "platform/win32/fonts.h"
+#include "platform/win32/keys.h"
 #include "platform/win32/mouse_buttons.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/text.h"
@@ -154,13 +155,13 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_COMMAND:
       return OnCommand(wparam, reinterpret_cast<HWND>(lparam));
     case WM_KEYDOWN:
-      events_.OnKeyDown(static_cast<int>(wparam));
+      events_.OnKeyDown(KeyOfVirtualKey(wparam));
       return 0;
     case WM_SYSKEYDOWN:
-      events_.OnKeyDown(static_cast<int>(wparam));
+      events_.OnKeyDown(KeyOfVirtualKey(wparam));
       break;  // the system still sees Alt+F4 and the like
     case WM_CHAR:
-      events_.OnKeyPress(static_cast<int>(wparam));
+      events_.OnKeyPress(static_cast<char32_t>(wparam));
       return 0;
     case WM_LBUTTONDOWN:
       left_pressed_ = true;

@@ -12,7 +12,7 @@
 #include "platform/win32/picture_box.h"
 #include "platform/win32/screen_metrics.h"
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/saver_core.h"
 
 namespace korvix::win32 {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix::win32 {
 

@@ -1,13 +1,12 @@
-// korvix::Toolkit over user32, gdi32 and kernel32: the layer that ships.
-// Each entry point's caller and timing are told in toolkit/toolkit.h; the
-// comments in the .cpp files add the platform's facts only.
+// The ports over user32, gdi32 and kernel32: the layer that ships. Each
+// entry point's caller and timing are told in toolkit/ports.h; the comments
+// in the .cpp files add the platform's facts only.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,36 +16,42 @@
 #include "platform/win32/modal_dialog.h"
 #include "platform/win32/race_form.h"
 #include "platform/win32/screen_metrics.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/clock_random.h"
+#include "toolkit/end_at_once.h"
+#include "toolkit/ports.h"
 
 namespace korvix::win32 {
 
-class Win32Toolkit final : public Toolkit {
+class Win32Toolkit final : public Platform,
+                           public Clock,
+                           public Screen,
+                           public RaceView,
+                           public Dialogs,
+                           public Host,
+                           public Pointer {
  public:
   explicit Win32Toolkit(HINSTANCE instance);
   ~Win32Toolkit() override;
 
-  // Program (win32_toolkit.cpp)
-  void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) override;
-  [[noreturn]] void EndProgram() override;
-  void ProcessEvents() override;
-  void WaitForNextFrame() override;
-  std::string ArgumentText() const override;
-  void SeedRandomFromClock() override;
-  float NextRandom() override;
-  TwipScale ScreenTwipScale() const override;
-  TwipSize ScreenSize() const override;
-  std::vector<MonitorArea> Monitors() const override;
-  void SetCoverWindows(const std::vector<PixelRect>& covers) override;
+  Ports ports() { return PortsOf(*this, random_); }
 
-  // The race window and its controls (win32_toolkit_window.cpp)
+  // Platform, clock and screen (win32_toolkit.cpp)
+  void Run(const WindowDesign& design, SaverCore& core) override;
+  std::string ArgumentText() const override;
+  std::uint32_t TickCount() const override;
+  std::uint64_t FineTicks() const override;
+  TwipScale TwipsPerPixel() const override;
+  TwipSize Size() const override;
+  std::vector<MonitorArea> Monitors() const override;
+  void CoverMonitors(const std::vector<PixelRect>& covers) override;
+
+  // The race view (win32_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
   void SetWindowVisible(bool visible) override;
+  void KeepOnTop() override;
   void ShowWindow() override;
-  WindowHandle Handle() const override;
-  SurfaceHandle Surface() const override;
   void Repaint() override;
   void SetText(ControlId control, std::string_view text) override;
   void SetFontSize(ControlId control, float points) override;
@@ -56,48 +61,39 @@ class Win32Toolkit final : public Toolkit {
   void ListAppend(ControlId list, std::string_view row) override;
   void ListInsert(ControlId list, int index, std::string_view row) override;
   void ListRemove(ControlId list, int index) override;
-  SurfaceHandle PictureSurface(ControlId picture) const override;
   PixelSize PicturePixelSize(ControlId picture) const override;
+  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+            std::int32_t height) override;
 
   // Dialogs (win32_toolkit_dialog.cpp)
-  void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void UnloadDialog() override;
+  Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
+  void KeepDialogOnTop() override;
+  void CloseDialog() override;
 
-  // System calls (win32_toolkit_system.cpp)
-  WindowHandle FindTopLevelWindow(std::string_view title) const override;
-  bool IsWindow(WindowHandle window) const override;
-  int ShowCursor(bool show) override;
-  void SetTopmost(WindowHandle window) override;
-  void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
-  bool SetParent(WindowHandle child, WindowHandle parent) override;
-  void BringWindowToTop(WindowHandle window) override;
-  void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
-              std::int32_t height, SurfaceHandle source) override;
-  std::uint32_t TickCount() const override;
-
-  // Reliability (win32_toolkit_system.cpp)
-  WindowFacts DescribeWindow(WindowHandle window) const override;
-  bool ClaimFullScreenMark() override;
-  bool FullScreenMarkHeld() const override;
-  void StartWatchTimer(int interval_ms) override;
+  // Host, instance and pointer (win32_toolkit_system.cpp)
+  bool FullScreenSaverRunning(std::string_view caption) const override;
+  bool ClaimFullScreen() override;
+  bool HostWindowExists(std::string_view title) const override;
+  void RaiseHostWindow(std::string_view title) override;
+  WindowFacts DescribePane(WindowHandle pane) const override;
+  bool PaneExists(WindowHandle pane) const override;
+  PixelRect PaneRect(WindowHandle pane) const override;
+  bool ParentInto(WindowHandle pane) override;
+  void HidePointer() override;
+  void ShowPointer() override;
 
  private:
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;
-  void RunEventLoop();
-  // True when `message` was the watch timer's tick, handed to the events.
-  bool HandleWatchTimer(const MSG& message);
 
   HINSTANCE instance_;
   ScreenMetrics screen_;
-  std::mt19937 random_;
+  ClockSeededRandom random_{*this};
   FramePacer pacer_;
+  std::unique_ptr<EndAtOnce> events_;
   std::unique_ptr<RaceForm> form_;
   std::unique_ptr<CoverWindows> covers_;
   ModalDialog* open_dialog_ = nullptr;
-  RaceWindowEvents* events_ = nullptr;
-  // A thread timer: it ticks even when the program's window is gone.
-  UINT_PTR watch_timer_ = 0;
   // The full-screen mark, held until the process ends.
   HANDLE full_screen_mark_ = nullptr;
 };

@@ -1,73 +1,65 @@
-// System calls.
+// The host, the instance mark and the pointer.
 #include "platform/win32/win32_toolkit.h"
 
+#include "platform/win32/cursor_count.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace korvix::win32 {
-
-WindowHandle Win32Toolkit::FindTopLevelWindow(std::string_view title) const {
-  return ToWindowHandle(FindWindowW(nullptr, Widen(title).c_str()));
-}
-
-bool Win32Toolkit::IsWindow(WindowHandle window) const {
-  return window != 0 && ::IsWindow(ToHwnd(window)) != FALSE;
-}
-
-int Win32Toolkit::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
-
-void Win32Toolkit::SetTopmost(WindowHandle window) {
-  SetWindowPos(ToHwnd(window), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
-void Win32Toolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
-  RECT found;
-  if (!::GetWindowRect(ToHwnd(window), &found)) return;
-  rect = {found.left, found.top, found.right, found.bottom};
-}
-
-// A popup given a parent is still drawn as a top-level window; as a real
-// child it lives in the parent's client area and is destroyed with it.
-// A refused parent leaves the popup style back as it was: no orphan
-// child-styled window.
-bool Win32Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
-  HWND child_window = ToHwnd(child);
-  const LONG_PTR style = GetWindowLongPtrW(child_window, GWL_STYLE);
-  SetWindowLongPtrW(child_window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
-  if (::SetParent(child_window, ToHwnd(parent)) != nullptr &&
-      IsChild(ToHwnd(parent), child_window)) {
-    return true;
-  }
-  SetWindowLongPtrW(child_window, GWL_STYLE, style);
-  return false;
-}
-
-// BringWindowToTop would activate the host and take the keyboard.
-void Win32Toolkit::BringWindowToTop(WindowHandle window) {
-  if (window == 0) return;
-  SetWindowPos(ToHwnd(window), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void Win32Toolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
-                          std::int32_t width, std::int32_t height, SurfaceHandle source) {
-  ::BitBlt(ToHdc(destination), x, y, width, height, ToHdc(source), 0, 0, SRCCOPY);
-}
-
-std::uint32_t Win32Toolkit::TickCount() const { return GetTickCount(); }
-
 namespace {
 
 // Per session, as screen savers run in the user's session.
 constexpr wchar_t kFullScreenMarkName[] = L"Local\\KorvixFullScreenSaver";
 
+// FindWindowW: no class, the exact title, top-level windows only.
+HWND TopLevelWindowTitled(std::string_view title) {
+  return FindWindowW(nullptr, Widen(title).c_str());
+}
+
+int ShowCursorCall(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
+
 }  // namespace
+
+// A running full-screen saver's window is titled `caption` once it is up;
+// its mark says so from its first moment on.
+bool Win32Toolkit::FullScreenSaverRunning(std::string_view caption) const {
+  if (TopLevelWindowTitled(caption) != nullptr || full_screen_mark_ != nullptr) return true;
+  HANDLE mark = OpenMutexW(SYNCHRONIZE, FALSE, kFullScreenMarkName);
+  if (mark == nullptr) return false;
+  CloseHandle(mark);
+  return true;
+}
+
+// The creator owns the mutex; a second CreateMutex only opens it.
+bool Win32Toolkit::ClaimFullScreen() {
+  if (full_screen_mark_ != nullptr) return true;
+  HANDLE mark = CreateMutexW(nullptr, TRUE, kFullScreenMarkName);
+  if (mark == nullptr) return false;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mark);
+    return false;
+  }
+  full_screen_mark_ = mark;
+  return true;
+}
+
+bool Win32Toolkit::HostWindowExists(std::string_view title) const {
+  return TopLevelWindowTitled(title) != nullptr;
+}
+
+// BringWindowToTop would activate the host and take the keyboard.
+void Win32Toolkit::RaiseHostWindow(std::string_view title) {
+  HWND host = TopLevelWindowTitled(title);
+  if (host == nullptr) return;
+  SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 // A message-only window's root hangs below the message-only parent, not
 // below the desktop.
-WindowFacts Win32Toolkit::DescribeWindow(WindowHandle window) const {
+WindowFacts Win32Toolkit::DescribePane(WindowHandle pane) const {
   WindowFacts facts;
-  HWND hwnd = ToHwnd(window);
-  if (window == 0 || !::IsWindow(hwnd)) return facts;
+  HWND hwnd = ToHwnd(pane);
+  if (pane == 0 || !::IsWindow(hwnd)) return facts;
   facts.exists = true;
   HWND desktop = GetDesktopWindow();
   facts.desktop = hwnd == desktop;
@@ -81,31 +73,32 @@ WindowFacts Win32Toolkit::DescribeWindow(WindowHandle window) const {
   return facts;
 }
 
-// The creator owns the mutex; a second CreateMutex only opens it.
-bool Win32Toolkit::ClaimFullScreenMark() {
-  if (full_screen_mark_ != nullptr) return true;
-  HANDLE mark = CreateMutexW(nullptr, TRUE, kFullScreenMarkName);
-  if (mark == nullptr) return false;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mark);
-    return false;
-  }
-  full_screen_mark_ = mark;
-  return true;
+bool Win32Toolkit::PaneExists(WindowHandle pane) const {
+  return pane != 0 && ::IsWindow(ToHwnd(pane)) != FALSE;
 }
 
-bool Win32Toolkit::FullScreenMarkHeld() const {
-  if (full_screen_mark_ != nullptr) return true;
-  HANDLE mark = OpenMutexW(SYNCHRONIZE, FALSE, kFullScreenMarkName);
-  if (mark == nullptr) return false;
-  CloseHandle(mark);
-  return true;
+PixelRect Win32Toolkit::PaneRect(WindowHandle pane) const {
+  RECT found;
+  if (!::GetWindowRect(ToHwnd(pane), &found)) return {};
+  return {found.left, found.top, found.right, found.bottom};
 }
 
-// No window: WM_TIMER arrives in the thread's queue with a null window.
-void Win32Toolkit::StartWatchTimer(int interval_ms) {
-  if (watch_timer_ != 0) KillTimer(nullptr, watch_timer_);
-  watch_timer_ = SetTimer(nullptr, 0, static_cast<UINT>(interval_ms), nullptr);
+// A popup given a parent is still drawn as a top-level window; as a real
+// child it lives in the parent's client area and is destroyed with it.
+// A refused parent leaves the popup style back as it was: no orphan
+// child-styled window.
+bool Win32Toolkit::ParentInto(WindowHandle pane) {
+  HWND child_window = FormWindow();
+  HWND parent = ToHwnd(pane);
+  const LONG_PTR style = GetWindowLongPtrW(child_window, GWL_STYLE);
+  SetWindowLongPtrW(child_window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+  if (::SetParent(child_window, parent) != nullptr && IsChild(parent, child_window)) return true;
+  SetWindowLongPtrW(child_window, GWL_STYLE, style);
+  return false;
 }
+
+void Win32Toolkit::HidePointer() { HideCursorFully(ShowCursorCall); }
+
+void Win32Toolkit::ShowPointer() { ShowCursorAgain(ShowCursorCall); }
 
 }  // namespace korvix::win32

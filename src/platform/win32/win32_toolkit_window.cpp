@@ -1,4 +1,4 @@
-// The race window and its controls.
+// The race view: the window, its controls, the pictures and the blit.
 #include "platform/win32/win32_toolkit.h"
 
 #include "platform/win32/child_controls.h"
@@ -29,19 +29,16 @@ TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(F
 
 void Win32Toolkit::SetWindowVisible(bool visible) { SetVisibleStyle(FormWindow(), visible); }
 
+void Win32Toolkit::KeepOnTop() {
+  SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 // A preview inside its pane is shown without activation: the host, or a
 // full-screen saver beside it, keeps the keyboard.
 void Win32Toolkit::ShowWindow() {
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
-}
-
-WindowHandle Win32Toolkit::Handle() const { return ToWindowHandle(FormWindow()); }
-
-// The CS_OWNDC device context, got once; it clips the child controls away.
-SurfaceHandle Win32Toolkit::Surface() const {
-  return form_ != nullptr ? ToSurfaceHandle(form_->surface()) : 0;
 }
 
 // Erases to black and repaints the controls before returning.
@@ -90,17 +87,21 @@ void Win32Toolkit::ListRemove(ControlId list, int index) {
   SendMessageW(ControlWindow(list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
-// A memory DC compatible with the screen, the picture selected into it.
-SurfaceHandle Win32Toolkit::PictureSurface(ControlId picture) const {
-  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
-  return box != nullptr ? ToSurfaceHandle(box->surface()) : 0;
-}
-
 // The bitmap's own size; 0 x 0 when its resource is missing.
 PixelSize Win32Toolkit::PicturePixelSize(ControlId picture) const {
   const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
   if (box == nullptr) return {};
   return {box->size().cx, box->size().cy};
+}
+
+// From the picture's memory DC (the bitmap selected into it) onto the
+// window's CS_OWNDC device context, got once; it clips the child controls
+// away.
+void Win32Toolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+                        std::int32_t height) {
+  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
+  if (box == nullptr || form_->surface() == nullptr) return;
+  ::BitBlt(form_->surface(), x, y, width, height, box->surface(), 0, 0, SRCCOPY);
 }
 
 }  // namespace korvix::win32

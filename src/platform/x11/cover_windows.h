@@ -10,7 +10,7 @@
 #include "platform/x11/display_connection.h"
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/text_window.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
 

@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <utility>
+
 #include "platform/x11/race_screen.h"
 
 namespace korvix::x11 {
@@ -25,8 +27,17 @@ TextColours ColoursOf(const ControlDesign& design) {
 }  // namespace
 
 DialogWindow::DialogWindow(const DisplayConnection& connection, FontCache& fonts,
-                           const PixelFormat& format, DialogEvents& events)
-    : connection_(connection), fonts_(fonts), format_(format), events_(events) {}
+                           const PixelFormat& format, DialogEvents& events,
+                           std::function<void()> end)
+    : connection_(connection),
+      fonts_(fonts),
+      format_(format),
+      events_(events),
+      end_(std::move(end)) {}
+
+void DialogWindow::Press() {
+  if (events_.OnButtonClick() == Verdict::kEndNow) end_();
+}
 
 DialogWindow::~DialogWindow() {
   labels_.clear();
@@ -122,7 +133,7 @@ bool DialogWindow::Handle(const XEvent& event) {
       const bool inside = event.xbutton.x >= 0 && event.xbutton.y >= 0 &&
                           event.xbutton.x < button_->place().width &&
                           event.xbutton.y < button_->place().height;
-      if (inside) events_.OnButtonClick();
+      if (inside) Press();
     }
     return true;
   }
@@ -140,7 +151,7 @@ bool DialogWindow::Handle(const XEvent& event) {
       // The button has the focus: Enter and Space press it.
       const KeySym symbol = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
       if (symbol == XK_Return || symbol == XK_KP_Enter || symbol == XK_space) {
-        events_.OnButtonClick();
+        Press();
       }
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,14 +13,15 @@
 #include "platform/x11/fonts.h"
 #include "platform/x11/text_window.h"
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/ports.h"
 
 namespace korvix::x11 {
 
 class DialogWindow {
  public:
+  // `end` ends the program at once, for a button that answers kEndNow.
   DialogWindow(const DisplayConnection& connection, FontCache& fonts, const PixelFormat& format,
-               DialogEvents& events);
+               DialogEvents& events, std::function<void()> end);
   ~DialogWindow();
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
@@ -35,11 +37,13 @@ class DialogWindow {
   void CreateControl(const ControlDesign& design, const FontDesign& window_font);
   void SetFixedSize(int width, int height);
   bool IsButton(Window window) const;
+  void Press();
 
   const DisplayConnection& connection_;
   FontCache& fonts_;
   PixelFormat format_;
   DialogEvents& events_;
+  std::function<void()> end_;
   Window window_ = None;
   std::vector<std::unique_ptr<TextWindow>> labels_;
   std::unique_ptr<TextWindow> button_;

@@ -2,6 +2,8 @@
 
 #include <X11/Xutil.h>
 
+#include "platform/x11/keys.h"
+
 namespace korvix::x11 {
 namespace {
 
@@ -32,7 +34,7 @@ void DeliverKey(XKeyEvent key, RaceWindowEvents& events) {
   char text[8] = {};
   KeySym symbol = NoSymbol;
   const int length = XLookupString(&key, text, sizeof(text), &symbol, nullptr);
-  events.OnKeyDown(static_cast<int>(symbol));
+  events.OnKeyDown(KeyOfKeySym(symbol));
   if (length > 0) events.OnKeyPress(static_cast<unsigned char>(text[0]));
 }
 

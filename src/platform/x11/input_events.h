@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
 

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   korvix::x11::X11Toolkit toolkit(*connection, options);
-  korvix::Saver saver(toolkit);
+  korvix::Saver saver(toolkit.ports());
   saver.Run();
   return 0;
 }

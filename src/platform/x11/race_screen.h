@@ -15,7 +15,7 @@
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/text_window.h"
 #include "toolkit/design.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
 

@@ -69,9 +69,11 @@ X11Toolkit::~X11Toolkit() {
   XSync(display, False);
 }
 
-void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) {
+// A handler's kEndNow ends the program on the spot (EndProgram). The loop
+// returns once the race window is gone.
+void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   Display* display = connection_.display();
-  events_ = &events;
+  events_ = std::make_unique<EndAtOnce>(core, [this] { EndProgram(); });
   RaceScreenSetup setup;
   setup.parent = options_.hosted() ? host_ : connection_.root();
   setup.format = format_;
@@ -79,7 +81,7 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   // manager may frame it (see ShowWindow).
   setup.override_redirect = options_.placement != Placement::kHostWindow;
   setup.takes_input = !options_.hosted();
-  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, events);
+  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, *events_);
   screen_->Create(design, setup);
   if (options_.hosted()) EndIfRefused(host_);
   if (options_.show_fps) StartFrameRateOverlay(design.font);
@@ -92,52 +94,79 @@ void X11Toolkit::RunStartupWindow(const WindowDesign& design, RaceWindowEvents& 
   XSetGraphicsExposures(display, blit_gc_, False);
   blank_cursor_ = CreateBlankCursor(display, screen_->window());
   caption_ = design.caption;
-  events.OnLoad();
+  events_->Check(core.OnLoad());
   if (screen_->window() != None) XMapWindow(display, screen_->window());
-  RunEventLoop();
+  events_->Check(RunSaverLoop(core, *this, deadlines_));
 }
 
-// Nothing but events from here on; the program ends from a handler.
-void X11Toolkit::RunEventLoop() {
-  for (;;) {
-    ProcessEvents();
-    if (screen_ == nullptr || screen_->window() == None) return;
-    WatchIfDue();
-    WaitForInput();
+std::int64_t X11Toolkit::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t X11Toolkit::Ticks(int milliseconds) const {
+  return std::int64_t{milliseconds} * 1'000'000;
+}
+
+// The texts a frame or a handler changed, drawn; XPending, which every
+// wait asks first, sends them.
+void X11Toolkit::DrawChangedTexts() {
+  if (screen_ != nullptr) screen_->DrawChangedTexts();
+  if (frame_rate_ != nullptr) frame_rate_->DrawIfChanged();
+}
+
+// A poll on the X connection and the signal watch: an event or a signal
+// ends the wait at once.
+Wake X11Toolkit::WaitUntil(std::optional<std::int64_t> deadline) {
+  if (screen_ == nullptr || screen_->window() == None) return Wake::kQuit;
+  DrawChangedTexts();
+  if (XPending(connection_.display()) > 0) return Wake::kEvents;
+  const std::int64_t now = Now();
+  if (deadline && *deadline <= now) return FrameDue(now);
+  timespec timeout{};
+  if (deadline) {
+    timeout.tv_sec = static_cast<std::time_t>((*deadline - now) / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>((*deadline - now) % 1'000'000'000);
   }
+  if (Poll(deadline ? &timeout : nullptr) || !deadline) return Wake::kEvents;
+  // Nothing arrived: the dispatch that follows a frame's deadline need not
+  // ask the connection again.
+  nothing_arrived_ = true;
+  return FrameDue(Now());
 }
 
-void X11Toolkit::WaitForInput() {
-  if (XPending(connection_.display()) > 0) return;
+Wake X11Toolkit::FrameDue(std::int64_t now) {
+  if (frame_rate_ != nullptr)
+    frame_rate_->OnFrame(FrameRateCounter::Clock::time_point(std::chrono::nanoseconds(now)));
+  return Wake::kDeadline;
+}
+
+// True when the connection or the signal watch became readable before
+// `timeout` (nullptr: none) ran out.
+bool X11Toolkit::Poll(const timespec* timeout) {
   pollfd watched[2] = {{connection_.fd(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-  poll(watched, 2, MillisecondsToWatch());
+  return ppoll(watched, 2, timeout, nullptr) > 0;
 }
 
-// -1, for ever, while no watch runs.
-int X11Toolkit::MillisecondsToWatch() const {
-  if (watch_interval_ms_ <= 0) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      next_watch_ - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-void X11Toolkit::WatchIfDue() {
-  if (watch_interval_ms_ <= 0 || events_ == nullptr) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_watch_) return;
-  next_watch_ = now + std::chrono::milliseconds(watch_interval_ms_);
-  events_->OnWatchTimer();
-}
-
-void X11Toolkit::StartWatchTimer(int interval_ms) {
-  watch_interval_ms_ = interval_ms;
-  next_watch_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
+Verdict X11Toolkit::DispatchEvents() {
+  EndOnSignal();
+  EndOnErrorStream();
+  Display* display = connection_.display();
+  const int queued = std::exchange(nothing_arrived_, false) ? QueuedAlready : QueuedAfterFlush;
+  while (XEventsQueued(display, queued) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    Dispatch(event);
+  }
+  DrawChangedTexts();
+  return Verdict::kGoOn;
 }
 
 // The connection goes first, so the server takes our windows away and
-// gives the keyboard back before the process is gone.
-// After a signal the process dies by it; should the server not answer the
-// closing, the signal watch ends the process a moment later all the same.
+// gives the keyboard back before the process is gone. After a signal the
+// process dies by it; should the server not answer the closing, the signal
+// watch ends the process a moment later all the same.
 void X11Toolkit::EndProgram() {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -180,23 +209,6 @@ void X11Toolkit::EndOnErrorStream() {
   EndProgram();
 }
 
-void X11Toolkit::ProcessEvents() {
-  EndOnSignal();
-  EndOnErrorStream();
-  Display* display = connection_.display();
-  // After a frame wait that nothing ended, only events already read can
-  // wait: asking the connection again would cost two reads a frame.
-  const int mode = std::exchange(nothing_arrived_, false) ? QueuedAlready : QueuedAfterFlush;
-  while (XEventsQueued(display, mode) > 0) {
-    XEvent event;
-    XNextEvent(display, &event);
-    Dispatch(event);
-  }
-  // Sent by the wait that always follows: a flush here would ask the
-  // connection for events a second time each frame.
-  if (screen_ != nullptr) screen_->DrawChangedTexts();
-}
-
 void X11Toolkit::Dispatch(const XEvent& event) {
   if (open_dialog_ != nullptr && open_dialog_->Handle(event)) return;
   XEvent change = event;
@@ -227,16 +239,13 @@ void X11Toolkit::OnRaceWindowMapped() {
   Display* display = connection_.display();
   const Window window = screen_->window();
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
-  if (cursor_count_ >= 0 || grabbed_) return;
+  if (!pointer_hidden_ || grabbed_) return;
   XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
   XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, blank_cursor_, CurrentTime);
   grabbed_ = true;
 }
 
-// Windows tells a window shown under the pointer where the pointer is, and
-// that first move only arms the pointer rule; X tells nothing, so the
-// position is asked for once.
 void X11Toolkit::ReportPointerPosition() {
   if (pointer_reported_ || events_ == nullptr) return;
   pointer_reported_ = true;
@@ -274,7 +283,8 @@ void X11Toolkit::PaceAtRefresh() {
     shown.height = host_size_.height;
   }
   const DeskMonitor* monitor = MonitorShowing(desk_, shown);
-  pacer_.SetRate(PacingRate(monitor != nullptr ? monitor->refresh_hz : 0.0));
+  const double rate = PacingRate(monitor != nullptr ? monitor->refresh_hz : 0.0);
+  deadlines_ = FrameDeadlines(static_cast<std::int64_t>(1e9 / rate));
 }
 
 bool X11Toolkit::OnRootWindow() const { return !options_.hosted() && pane_ == None; }
@@ -297,6 +307,7 @@ void X11Toolkit::StartFrameRateOverlay(const FontDesign& font) {
 }
 
 // The host owns its window's size (the saver daemon follows the monitors):
+// The host owns its window's size (the saver daemon follows the monitors):
 // the race goes on at the new size, as after a display change.
 void X11Toolkit::OnHostResized(int width, int height) {
   if (width == host_size_.width && height == host_size_.height) return;
@@ -318,39 +329,24 @@ void X11Toolkit::OnWindowGone(Window window) {
   screen_->Handle(destroyed);
 }
 
-// Queued input ends the wait at once; so does a signal.
-void X11Toolkit::WaitForNextFrame() {
-  Display* display = connection_.display();
-  if (screen_ != nullptr) screen_->DrawChangedTexts();
-  if (frame_rate_ != nullptr) {
-    frame_rate_->OnFrame(FrameRateCounter::Clock::now());
-    frame_rate_->DrawIfChanged();
-  }
-  // XPending sends what the frame drew before it looks for events.
-  if (XPending(display) > 0) return;
-  nothing_arrived_ = !pacer_.Wait(connection_.fd(), signals_.fd());
-}
-
 std::string X11Toolkit::ArgumentText() const { return options_.saver_arguments; }
 
-void X11Toolkit::SeedRandomFromClock() {
-  const auto ticks =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  random_.seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
+std::uint32_t X11Toolkit::TickCount() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// The top 24 bits over 2^24: exact in a float, so never 1.0f.
-float X11Toolkit::NextRandom() {
-  constexpr float kTwoToThe24 = 16777216.0f;
-  return static_cast<float>(random_() >> 8) / kTwoToThe24;
+std::uint64_t X11Toolkit::FineTicks() const {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // 96 dots per inch, as the saver's layout was made for.
-TwipScale X11Toolkit::ScreenTwipScale() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
+TwipScale X11Toolkit::TwipsPerPixel() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
 
 // Hosted, the host's window is the screen the race is laid out on; else
 // the primary monitor.
-TwipSize X11Toolkit::ScreenSize() const {
+TwipSize X11Toolkit::Size() const {
   const PixelBox screen = options_.hosted() ? host_size_ : PrimaryArea();
   return {screen.width * kTwipsPerPixel, screen.height * kTwipsPerPixel};
 }
@@ -370,7 +366,7 @@ std::vector<MonitorArea> X11Toolkit::Monitors() const {
   return monitors;
 }
 
-void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
+void X11Toolkit::CoverMonitors(const std::vector<PixelRect>& covers) {
   if (options_.hosted() || events_ == nullptr) return;
   if (covers_ == nullptr && covers.empty()) return;
   if (covers_ == nullptr) covers_ = std::make_unique<CoverWindows>(connection_, format_, *events_);
@@ -385,21 +381,31 @@ void X11Toolkit::SetCoverWindows(const std::vector<PixelRect>& covers) {
 }
 
 // Its own loop until it closes; the race window's loop resumes after it.
-void X11Toolkit::ShowModalDialog(const WindowDesign& design, DialogEvents& events) {
-  DialogWindow dialog(connection_, fonts_, format_, events);
+// The button's kEndNow ends the program there, as every handler's does.
+Verdict X11Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
+  DialogWindow dialog(connection_, fonts_, format_, events, [this] { EndProgram(); });
   dialog.Create(design);
   DialogWindow* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;
-  events.OnLoad(static_cast<WindowHandle>(dialog.window()));
+  events.OnLoad();
   if (dialog.window() != None) dialog.Show();
   while (dialog.window() != None) {
-    ProcessEvents();
-    if (dialog.window() != None) WaitForInput();
+    DispatchEvents();
+    if (dialog.window() != None && XPending(connection_.display()) == 0) Poll(nullptr);
   }
   open_dialog_ = outer_dialog;
+  return Verdict::kGoOn;
 }
 
-void X11Toolkit::UnloadDialog() {
+// Dialogs are top-level windows the window manager stacks; it keeps a
+// raised transient dialog above the desktop's windows.
+void X11Toolkit::KeepDialogOnTop() {
+  if (open_dialog_ != nullptr && open_dialog_->window() != None) {
+    XRaiseWindow(connection_.display(), open_dialog_->window());
+  }
+}
+
+void X11Toolkit::CloseDialog() {
   if (open_dialog_ != nullptr) open_dialog_->Close();
 }
 

@@ -1,14 +1,14 @@
-// korvix::Toolkit over Xlib, Xft and fontconfig: the native Linux layer.
-// Each entry point's caller and timing are told in toolkit/toolkit.h; the
-// comments in the .cpp files add the platform's facts only.
+// The ports over Xlib, Xft and fontconfig: the native Linux layer. Each
+// entry point's caller and timing are told in toolkit/ports.h; the comments
+// in the .cpp files add the platform's facts only.
 #pragma once
 
 #include <X11/Xlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,45 +18,56 @@
 #include "platform/x11/dialog_window.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
-#include "platform/x11/frame_pacer.h"
 #include "platform/x11/frame_rate.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/race_screen.h"
 #include "platform/x11/signal_watch.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/clock_random.h"
+#include "toolkit/end_at_once.h"
+#include "toolkit/frame_loop.h"
+#include "toolkit/ports.h"
 
 namespace korvix::x11 {
 
-class X11Toolkit final : public Toolkit {
+// One frame per refresh of a 60 Hz display until the monitors are read.
+inline constexpr std::int64_t kFramePeriodNanoseconds = 16'667'000;
+
+class X11Toolkit final : public Platform,
+                         public Clock,
+                         public Screen,
+                         public RaceView,
+                         public Dialogs,
+                         public Host,
+                         public Pointer,
+                         private LoopPlatform {
  public:
   // `options` must have been checked: a hosted window that exists.
   X11Toolkit(DisplayConnection& connection, LaunchOptions options);
   ~X11Toolkit() override;
 
-  // Program (x11_toolkit.cpp)
-  void RunStartupWindow(const WindowDesign& design, RaceWindowEvents& events) override;
-  [[noreturn]] void EndProgram() override;
-  void ProcessEvents() override;
-  void WaitForNextFrame() override;
-  std::string ArgumentText() const override;
-  void SeedRandomFromClock() override;
-  float NextRandom() override;
-  TwipScale ScreenTwipScale() const override;
-  TwipSize ScreenSize() const override;
-  std::vector<MonitorArea> Monitors() const override;
-  void SetCoverWindows(const std::vector<PixelRect>& covers) override;
-  void ShowModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void UnloadDialog() override;
+  Ports ports() { return PortsOf(*this, random_); }
 
-  // The race window, its controls and the system calls (x11_toolkit_window.cpp)
+  // Platform, its loop, the clock, the screen and the dialogs (x11_toolkit.cpp)
+  void Run(const WindowDesign& design, SaverCore& core) override;
+  std::string ArgumentText() const override;
+  std::uint32_t TickCount() const override;
+  std::uint64_t FineTicks() const override;
+  TwipScale TwipsPerPixel() const override;
+  TwipSize Size() const override;
+  std::vector<MonitorArea> Monitors() const override;
+  void CoverMonitors(const std::vector<PixelRect>& covers) override;
+  Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
+  void KeepDialogOnTop() override;
+  void CloseDialog() override;
+
+  // The race view, the host and the pointer (x11_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
   void SetWindowVisible(bool visible) override;
+  void KeepOnTop() override;
   void ShowWindow() override;
-  WindowHandle Handle() const override;
-  SurfaceHandle Surface() const override;
   void Repaint() override;
   void SetText(ControlId control, std::string_view text) override;
   void SetFontSize(ControlId control, float points) override;
@@ -66,34 +77,37 @@ class X11Toolkit final : public Toolkit {
   void ListAppend(ControlId list, std::string_view row) override;
   void ListInsert(ControlId list, int index, std::string_view row) override;
   void ListRemove(ControlId list, int index) override;
-  SurfaceHandle PictureSurface(ControlId picture) const override;
   PixelSize PicturePixelSize(ControlId picture) const override;
-  WindowHandle FindTopLevelWindow(std::string_view title) const override;
-  bool IsWindow(WindowHandle window) const override;
-  int ShowCursor(bool show) override;
-  void SetTopmost(WindowHandle window) override;
-  void GetWindowRect(WindowHandle window, PixelRect& rect) const override;
-  bool SetParent(WindowHandle child, WindowHandle parent) override;
-  void BringWindowToTop(WindowHandle window) override;
-  void BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y, std::int32_t width,
-              std::int32_t height, SurfaceHandle source) override;
-  std::uint32_t TickCount() const override;
-  WindowFacts DescribeWindow(WindowHandle window) const override;
-  bool ClaimFullScreenMark() override;
-  bool FullScreenMarkHeld() const override;
-  void StartWatchTimer(int interval_ms) override;
+  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+            std::int32_t height) override;
+  bool FullScreenSaverRunning(std::string_view caption) const override;
+  bool ClaimFullScreen() override;
+  bool HostWindowExists(std::string_view title) const override;
+  void RaiseHostWindow(std::string_view title) override;
+  WindowFacts DescribePane(WindowHandle pane) const override;
+  bool PaneExists(WindowHandle pane) const override;
+  PixelRect PaneRect(WindowHandle pane) const override;
+  bool ParentInto(WindowHandle pane) override;
+  void HidePointer() override;
+  void ShowPointer() override;
 
   // The window the race draws into: ours, or the host's child we made.
   const RaceScreen* race_screen() const { return screen_.get(); }
-  const CoverWindows* cover_windows() const { return covers_.get(); }
-  // The rate frames are paced at: the refresh of the monitor the race is on.
-  double frame_rate() const { return pacer_.rate(); }
+  // Frames per second: the refresh of the monitor the race is on.
+  double frame_rate() const { return 1e9 / static_cast<double>(deadlines_.period()); }
 
  private:
-  void RunEventLoop();
-  void WaitForInput();
-  int MillisecondsToWatch() const;
-  void WatchIfDue();
+  // LoopPlatform, in nanoseconds of the monotonic clock (x11_toolkit.cpp).
+  std::int64_t Now() override;
+  std::int64_t Ticks(int milliseconds) const override;
+  Wake WaitUntil(std::optional<std::int64_t> deadline) override;
+  Verdict DispatchEvents() override;
+
+  // The connection goes first, then the process: no handler runs after it.
+  [[noreturn]] void EndProgram();
+  void DrawChangedTexts();
+  Wake FrameDue(std::int64_t now);
+  bool Poll(const timespec* timeout);
   bool IsOurs(Window window) const;
   Atom FullScreenMarkAtom() const;
   void Dispatch(const XEvent& event);
@@ -118,7 +132,8 @@ class X11Toolkit final : public Toolkit {
   DisplayConnection& connection_;
   LaunchOptions options_;
   SignalWatch signals_;
-  FramePacer pacer_;
+  ClockSeededRandom random_{*this};
+  FrameDeadlines deadlines_{kFramePeriodNanoseconds};
   FontCache fonts_;
   PixmapUploader uploader_;
   PixelFormat format_;
@@ -128,26 +143,23 @@ class X11Toolkit final : public Toolkit {
   Window host_ = None;  // the window hosted mode draws into
   PixelBox host_size_;
   Window pane_ = None;  // the preview's parent, once it has one
+  std::unique_ptr<EndAtOnce> events_;
   std::unique_ptr<RaceScreen> screen_;
   std::unique_ptr<CoverWindows> covers_;
   std::unique_ptr<FrameRateOverlay> frame_rate_;
-  RaceWindowEvents* events_ = nullptr;
   DialogWindow* open_dialog_ = nullptr;
   GC blit_gc_ = nullptr;
   Cursor blank_cursor_ = None;
-  int cursor_count_ = 0;
+  bool pointer_hidden_ = false;
   bool grabbed_ = false;
   bool pointer_reported_ = false;
   bool nothing_arrived_ = false;
   int exit_status_ = 0;
   int ending_signal_ = 0;
-  std::mt19937 random_;
   std::string caption_;
   // The selection a full-screen instance owns while it runs, through this
   // window of ours.
   Window mark_owner_ = None;
-  int watch_interval_ms_ = 0;
-  std::chrono::steady_clock::time_point next_watch_;
 };
 
 }  // namespace korvix::x11

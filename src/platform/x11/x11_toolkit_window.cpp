@@ -1,4 +1,4 @@
-// The race window, its controls and the system calls.
+// The race view, the host and instance, and the pointer.
 #include "platform/x11/x11_toolkit.h"
 
 #include <algorithm>
@@ -69,13 +69,6 @@ void X11Toolkit::ShowWindow() {
   XFlush(connection_.display());
 }
 
-WindowHandle X11Toolkit::Handle() const {
-  return screen_ != nullptr ? static_cast<WindowHandle>(screen_->window()) : 0;
-}
-
-// The window itself: the blits draw on it, clipped by its controls.
-SurfaceHandle X11Toolkit::Surface() const { return Handle(); }
-
 void X11Toolkit::Repaint() {
   if (screen_ == nullptr) return;
   screen_->Repaint();
@@ -114,50 +107,31 @@ void X11Toolkit::ListRemove(ControlId list, int index) {
   if (TextWindow* window = TextControl(list)) window->RemoveRow(index);
 }
 
-// A pixmap on the server, filled once at start.
-SurfaceHandle X11Toolkit::PictureSurface(ControlId picture) const {
-  const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
-  return box != nullptr ? static_cast<SurfaceHandle>(box->pixmap) : 0;
-}
-
 PixelSize X11Toolkit::PicturePixelSize(ControlId picture) const {
   const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
   return box != nullptr ? PixelSize{box->width, box->height} : PixelSize{};
 }
 
-// Top-level windows are the root's children; each is asked for its name.
-WindowHandle X11Toolkit::FindTopLevelWindow(std::string_view title) const {
-  Display* display = connection_.display();
-  Window root_return = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, connection_.root(), &root_return, &parent, &children, &count) == 0) {
-    return 0;
-  }
-  WindowHandle found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    if (connection_.Name(children[i]) == title) found = static_cast<WindowHandle>(children[i]);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+bool X11Toolkit::PaneExists(WindowHandle pane) const {
+  return pane != 0 && connection_.Exists(ToWindow(pane));
 }
 
-bool X11Toolkit::IsWindow(WindowHandle window) const {
-  return window != 0 && connection_.Exists(ToWindow(window));
-}
-
-// Hosted, the pointer over the host's window is the host's business.
-int X11Toolkit::ShowCursor(bool show) {
-  cursor_count_ += show ? 1 : -1;
+// Hosted, the pointer over the host's window is the host's business. A
+// full-screen window hides it with a blank cursor, and grabs it once mapped.
+void X11Toolkit::HidePointer() {
+  pointer_hidden_ = true;
   ApplyCursor();
-  return cursor_count_;
+}
+
+void X11Toolkit::ShowPointer() {
+  pointer_hidden_ = false;
+  ApplyCursor();
 }
 
 void X11Toolkit::ApplyCursor() {
   if (screen_ == nullptr || screen_->window() == None || options_.hosted()) return;
   Display* display = connection_.display();
-  if (cursor_count_ < 0) {
+  if (pointer_hidden_) {
     XDefineCursor(display, screen_->window(), blank_cursor_);
   } else {
     XUndefineCursor(display, screen_->window());
@@ -165,51 +139,52 @@ void X11Toolkit::ApplyCursor() {
 }
 
 // Our windows bypass the window manager, so on top means raised.
-void X11Toolkit::SetTopmost(WindowHandle window) {
-  if (window != 0 && !options_.hosted()) XRaiseWindow(connection_.display(), ToWindow(window));
+void X11Toolkit::KeepOnTop() {
+  if (screen_ != nullptr && !options_.hosted())
+    XRaiseWindow(connection_.display(), screen_->window());
 }
 
-void X11Toolkit::GetWindowRect(WindowHandle window, PixelRect& rect) const {
+PixelRect X11Toolkit::PaneRect(WindowHandle pane) const {
   Display* display = connection_.display();
   XWindowAttributes attributes{};
-  if (window == 0 || XGetWindowAttributes(display, ToWindow(window), &attributes) == 0) return;
+  const Window window = ToWindow(pane);
+  if (pane == 0 || XGetWindowAttributes(display, window, &attributes) == 0) return {};
   int x = 0;
   int y = 0;
   Window child = None;
-  XTranslateCoordinates(display, ToWindow(window), connection_.root(), -attributes.border_width,
+  XTranslateCoordinates(display, window, connection_.root(), -attributes.border_width,
                         -attributes.border_width, &x, &y, &child);
   const int border = 2 * attributes.border_width;
-  rect = {x, y, x + attributes.width + border, y + attributes.height + border};
+  return {x, y, x + attributes.width + border, y + attributes.height + border};
 }
 
 // The preview lives in the pane and learns of the pane's end. The server
 // answers a reparenting later: the tree read after a sync tells.
-bool X11Toolkit::SetParent(WindowHandle child, WindowHandle parent) {
-  if (child == 0 || parent == 0) return false;
+bool X11Toolkit::ParentInto(WindowHandle pane) {
+  if (pane == 0 || screen_ == nullptr || screen_->window() == None) return false;
   Display* display = connection_.display();
-  XReparentWindow(display, ToWindow(child), ToWindow(parent), 0, 0);
+  const Window child = screen_->window();
+  XReparentWindow(display, child, ToWindow(pane), 0, 0);
   XSync(display, False);
   Window root = None;
   Window now_parent = None;
   Window* children = nullptr;
   unsigned int count = 0;
-  const bool asked = XQueryTree(display, ToWindow(child), &root, &now_parent, &children, &count);
+  const bool asked = XQueryTree(display, child, &root, &now_parent, &children, &count);
   if (children != nullptr) XFree(children);
-  if (!asked || now_parent != ToWindow(parent)) return false;
-  if (screen_ != nullptr && ToWindow(child) == screen_->window()) {
-    pane_ = ToWindow(parent);
-    XSelectInput(display, pane_, StructureNotifyMask);
-    EndIfGone(pane_);
-    PixelBox place = screen_->place();
-    place.x = place.y = 0;
-    screen_->MoveResize(place);
-  }
+  if (!asked || now_parent != ToWindow(pane)) return false;
+  pane_ = ToWindow(pane);
+  XSelectInput(display, pane_, StructureNotifyMask);
+  EndIfGone(pane_);
+  PixelBox place = screen_->place();
+  place.x = place.y = 0;
+  screen_->MoveResize(place);
   return true;
 }
 
 // X has no message-only windows; an input-only one is as unfit a pane,
 // since it cannot hold a window that draws.
-WindowFacts X11Toolkit::DescribeWindow(WindowHandle handle) const {
+WindowFacts X11Toolkit::DescribePane(WindowHandle handle) const {
   WindowFacts facts;
   Display* display = connection_.display();
   XWindowAttributes attributes{};
@@ -252,7 +227,7 @@ Atom X11Toolkit::FullScreenMarkAtom() const {
 
 // The server is held while the owner is read and set, so two starts racing
 // each other cannot both take the mark.
-bool X11Toolkit::ClaimFullScreenMark() {
+bool X11Toolkit::ClaimFullScreen() {
   if (options_.hosted()) return true;
   Display* display = connection_.display();
   const Atom mark = FullScreenMarkAtom();
@@ -268,27 +243,28 @@ bool X11Toolkit::ClaimFullScreenMark() {
   return free && XGetSelectionOwner(display, mark) == mark_owner_;
 }
 
-bool X11Toolkit::FullScreenMarkHeld() const {
-  if (options_.hosted()) return false;
+// X windows carry no title another start could be sure of: a running
+// full-screen saver shows by the mark it holds, hosted starts included
+// (they never take it themselves).
+bool X11Toolkit::FullScreenSaverRunning(std::string_view) const {
   return XGetSelectionOwner(connection_.display(), FullScreenMarkAtom()) != None;
 }
 
-void X11Toolkit::BringWindowToTop(WindowHandle window) {
-  if (window != 0) XRaiseWindow(connection_.display(), ToWindow(window));
-}
+// X has no display-properties window of a screen-saver host: xscreensaver
+// hands its window over on the command line instead.
+bool X11Toolkit::HostWindowExists(std::string_view) const { return false; }
 
-void X11Toolkit::BitBlt(SurfaceHandle destination, std::int32_t x, std::int32_t y,
-                        std::int32_t width, std::int32_t height, SurfaceHandle source) {
-  if (width <= 0 || height <= 0 || destination == 0 || source == 0 || blit_gc_ == nullptr) return;
-  XCopyArea(connection_.display(), static_cast<Drawable>(source),
-            static_cast<Drawable>(destination), blit_gc_, 0, 0, static_cast<unsigned>(width),
-            static_cast<unsigned>(height), x, y);
-}
+void X11Toolkit::RaiseHostWindow(std::string_view) {}
 
-std::uint32_t X11Toolkit::TickCount() const {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+// From the picture's pixmap on the server onto the window, clipped by its
+// controls.
+void X11Toolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height) {
+  const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
+  if (box == nullptr || box->pixmap == None || width <= 0 || height <= 0) return;
+  if (screen_->window() == None || blit_gc_ == nullptr) return;
+  XCopyArea(connection_.display(), box->pixmap, screen_->window(), blit_gc_, 0, 0,
+            static_cast<unsigned>(width), static_cast<unsigned>(height), x, y);
 }
 
 }  // namespace korvix::x11
