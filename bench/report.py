@@ -12,7 +12,8 @@ Each section is a JSON file of this form:
 "size", "ratio", "target" and "met" may be left out. Any script that writes
 such a file can add its own section (bench/run passes every *.json it was
 given, in order). The last JSON line of bench/run-native, {"screen": ...,
-"runs": [native program, bare Xlib loop]}, is read as a section too.
+"runs": [native program, bare Xlib loop], "sizes": [the same per screen size]},
+is read as a section too.
 """
 
 from __future__ import annotations
@@ -39,16 +40,19 @@ def number(value, unit):
 
 
 def from_run_native(doc):
-    """bench/run-native's answer as a section: the native program against its bare Xlib loop."""
-    program, bare = doc["runs"][0], doc["runs"][1]
+    """bench/run-native's answer as a section: the native program against its bare Xlib loop, at
+    each screen size it measured."""
     rows = []
-    for key, label in (("total_cpu_percent", "CPU, program + X server"),
-                       ("cpu_percent", "  of it the program"),
-                       ("x_server_cpu_percent", "  of it the X server")):
-        mine, theirs = program[key] / 100.0, bare[key] / 100.0
-        rows.append({"figure": label, "size": doc.get("screen", ""), "unit": "cores",
-                     program["program"]: mine, bare["program"]: theirs,
-                     "ratio": mine / theirs if theirs else None})
+    for size in doc.get("sizes", [doc]):
+        program, bare = size["runs"][0], size["runs"][1]
+        for key, label in (("total_cpu_percent", "CPU, program + X server"),
+                           ("cpu_percent", "  of it the program"),
+                           ("x_server_cpu_percent", "  of it the X server")):
+            mine, theirs = program[key] / 100.0, bare[key] / 100.0
+            rows.append({"figure": label, "size": size.get("screen", ""), "unit": "cores",
+                         program["program"]: mine, bare["program"]: theirs,
+                         "ratio": mine / theirs if theirs else None})
+    program, bare = doc["runs"][0], doc["runs"][1]
     return {"section": "Native X11 (bench/run-native)", "columns": [program["program"], bare["program"]],
             "rows": rows}
 

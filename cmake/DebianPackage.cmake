@@ -39,6 +39,22 @@ if(NOT korvix_objcopy_result EQUAL 0)
   message(FATAL_ERROR \"objcopy could not strip the program's notes\")
 endif()")
 
+# Reads `file` (from then on a configure dependency) and sets the variables
+# named after `regex`, in order, to its groups; fails saying `problem` where
+# the text does not match.
+function(korvix_read_groups file regex problem)
+  file(READ "${file}" text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${file} ${problem}")
+  endif()
+  set(group 0)
+  foreach(name IN LISTS ARGN)
+    math(EXPR group "${group} + 1")
+    set(${name} "${CMAKE_MATCH_${group}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 function(korvix_gzip source output)
   execute_process(
     COMMAND gzip -9nc "${source}"
@@ -60,27 +76,20 @@ korvix_gzip("${KORVIX_DEBIAN_DIR}/korvix.6" "${KORVIX_DEBIAN_DIR}/korvix.6.gz")
 
 # The copyright file in Debian's machine-readable format, from LICENSE: its
 # copyright line, and its terms as the Expat licence's text.
-file(READ "${PROJECT_SOURCE_DIR}/LICENSE" KORVIX_LICENSE_TEXT)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
-if(NOT KORVIX_LICENSE_TEXT MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission is hereby granted.*)$")
-  message(FATAL_ERROR "LICENSE is not the MIT licence with one copyright line")
-endif()
-set(KORVIX_COPYRIGHT "${CMAKE_MATCH_1}")
-string(STRIP "${CMAKE_MATCH_2}" KORVIX_LICENSE_BODY)
+korvix_read_groups("${PROJECT_SOURCE_DIR}/LICENSE"
+  "Copyright \\(c\\) ([^\n]+)\n+(Permission is hereby granted.*)$"
+  "is not the MIT licence with one copyright line" KORVIX_COPYRIGHT KORVIX_LICENSE_BODY)
+string(STRIP "${KORVIX_LICENSE_BODY}" KORVIX_LICENSE_BODY)
 string(REPLACE "\n\n" "\n.\n" KORVIX_LICENSE_BODY "${KORVIX_LICENSE_BODY}")
 string(REPLACE "\n" "\n " KORVIX_LICENSE_BODY " ${KORVIX_LICENSE_BODY}")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in" "${KORVIX_DEBIAN_DIR}/copyright" @ONLY)
 
 # The screen-saver entry says what the hack description says, on one line,
 # as xscreensaver-data's entries do.
-set(KORVIX_HACK_XML "${PROJECT_SOURCE_DIR}/src/platform/x11/korvix.xml")
-file(READ "${KORVIX_HACK_XML}" KORVIX_HACK_TEXT)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KORVIX_HACK_XML}")
-if(NOT KORVIX_HACK_TEXT MATCHES "_label=\"([^\"]+)\".*<_description>(.*)</_description>")
-  message(FATAL_ERROR "${KORVIX_HACK_XML} has no label or no description")
-endif()
-set(KORVIX_HACK_LABEL "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "[ \t\n]+" " " KORVIX_HACK_COMMENT "${CMAKE_MATCH_2}")
+korvix_read_groups("${PROJECT_SOURCE_DIR}/src/platform/x11/korvix.xml"
+  "_label=\"([^\"]+)\".*<_description>(.*)</_description>"
+  "has no label or no description" KORVIX_HACK_LABEL KORVIX_HACK_COMMENT)
+string(REGEX REPLACE "[ \t\n]+" " " KORVIX_HACK_COMMENT "${KORVIX_HACK_COMMENT}")
 string(STRIP "${KORVIX_HACK_COMMENT}" KORVIX_HACK_COMMENT)
 string(REGEX REPLACE "; [0-9]+\\.$" "." KORVIX_HACK_COMMENT "${KORVIX_HACK_COMMENT}")
 set(KORVIX_HACK_PATH "${CPACK_PACKAGING_INSTALL_PREFIX}/${KORVIX_HACK_DIR}/korvix")

@@ -94,9 +94,11 @@ def wait_for(ask, timeout, every=0.1, until=bool):
 TESTS = []
 
 
-def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False, fonts_mapped=True):
+def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False, randr=False,
+        fonts_mapped=True):
     """Marks a test function; `screen` is the virtual display it needs, or
-    `monitors` the (width, height) of each monitor of a desk of several;
+    `monitors` the (width, height) of each monitor of a desk of several
+    (`randr`: a desk whose server keeps RandR);
     `cost` a rough run time in seconds used to balance the workers,
     `fresh_prefix` asks for a Wine prefix no other test has used, and
     `fonts_mapped=False` for one without the Japanese faces mapped to the
@@ -105,6 +107,7 @@ def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False
     def mark(function):
         function.e2e_screen = tuple(screen)
         function.e2e_monitors = tuple(tuple(m) for m in monitors)
+        function.e2e_randr = randr
         function.e2e_group = group or function.__module__
         function.e2e_cost = cost
         function.e2e_fresh_prefix = fresh_prefix
@@ -216,10 +219,11 @@ class Display:
     """An Xvfb server on a free display number.  With `monitors`, a list of
     (width, height), Wine runs on a nested Xephyr server instead whose
     Xinerama screens Wine reports as monitors side by side, the first one
-    primary; RANDR is off, as Wine then sees one monitor only.  `width` and
+    primary; RANDR is off, as Wine then sees one monitor only (`randr` keeps
+    it on, for a client that reads the monitors' modes).  `width` and
     `height` are those of the whole virtual screen."""
 
-    def __init__(self, width, height, log_dir, monitors=()):
+    def __init__(self, width, height, log_dir, monitors=(), randr=False):
         self.monitors = tuple(tuple(m) for m in monitors)
         self.nested = None
         if self.monitors:
@@ -236,8 +240,8 @@ class Display:
             host_env = self.env()
             try:
                 self.nested, number = _start_x_server(
-                    lambda name: ["Xephyr", name, "-extension", "RANDR", "+xinerama", *screens,
-                                  "-nolisten", "tcp", "-noreset"], log_dir, "xephyr", env=host_env)
+                    lambda name: ["Xephyr", name, *([] if randr else ["-extension", "RANDR"]), "+xinerama",
+                                  *screens, "-nolisten", "tcp", "-noreset"], log_dir, "xephyr", env=host_env)
             except Exception:
                 _stop(self.process)
                 raise
@@ -295,14 +299,14 @@ class DisplayWorker:
     def prepare_for(self, test):
         """Called by the runner before each test, inside the test's verdict."""
 
-    def use_screen(self, width, height, monitors=()):
-        if self.display and self.display.fits(width, height, monitors):
+    def use_screen(self, width, height, monitors=(), randr=False):
+        if self.display and self.display.fits(width, height, monitors) and not randr:
             return
         self.wineserver_kill()
         if self.display:
             self.display.stop()
             self.display = None
-        self.display = Display(width, height, self.root, monitors)
+        self.display = Display(width, height, self.root, monitors, randr)
 
     def wineserver_kill(self):
         """Ends the lane's Wine, where it has one: before the display changes

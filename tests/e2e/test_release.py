@@ -505,8 +505,9 @@ def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
         installed = dpkg_root(root, "-i", str(deb))
         check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
         with s.part("installed"):
-            for path in PACKAGE_FILES:
-                check((root / path).is_file(), f"no /{path} after the install")
+            files = sorted(p.relative_to(root) for p in (root / "usr").rglob("*") if not p.is_dir())
+            check(files == sorted(PACKAGE_FILES), f"the install put {[str(p) for p in files]}, "
+                                                  f"not {[str(p) for p in sorted(PACKAGE_FILES)]}")
             check((root / HACK).stat().st_mode & 0o111, f"/{HACK} is not executable")
             check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
                   "the XScreenSaver description does not describe the hack korvix")
@@ -535,8 +536,10 @@ def manual_section(text, title):
 
 
 def option_words(text):
-    """The options a text names: -word, --word and the Windows switches."""
-    return set(re.findall(r"(?<![\w/-])(--?[a-z][a-z-]*[a-z]|/[scpa])(?![\w-])", text))
+    """The options a text names, -word or --word (as one, since the program
+    takes both), and the Windows switches."""
+    found = re.findall(r"(?<![\w/-])(--?[a-z][a-z-]*[a-z]|/[scpa])(?![\w-])", text)
+    return {re.sub(r"^--", "-", word) for word in found}
 
 
 def xscreensaver_line(text, where):

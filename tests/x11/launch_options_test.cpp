@@ -107,10 +107,72 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{{"/s", "-root"}, nullptr, kError, kOwn, 0, ""},
         LaunchCase{{"-display"}, nullptr, kError, kOwn, 0, ""}));
 
+// XScreenSaver starts every hack with any of its standard options; the
+// "Show frame rate" setting passes --fps.
+struct HackOptionCase {
+  std::vector<std::string> arguments;
+  bool runs;
+  bool show_fps;
+  int nice_increment;
+  Placement placement;
+};
+
+class HackOptionTable : public ::testing::TestWithParam<HackOptionCase> {};
+
+TEST_P(HackOptionTable, AcceptsTheStandardOptions) {
+  const HackOptionCase& expected = GetParam();
+  const LaunchOptions options = ParseLaunchOptions(expected.arguments, nullptr);
+  SCOPED_TRACE("arguments '" + Joined(expected.arguments) + "'");
+  ASSERT_EQ(options.action, expected.runs ? kRun : kError) << options.error;
+  if (!expected.runs) {
+    EXPECT_NE(options.error.find(expected.arguments.back()), std::string::npos) << options.error;
+    return;
+  }
+  EXPECT_EQ(options.show_fps, expected.show_fps);
+  EXPECT_EQ(options.nice_increment, expected.nice_increment);
+  EXPECT_EQ(options.placement, expected.placement);
+  EXPECT_EQ(options.saver_arguments, "/s");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, HackOptionTable,
+    ::testing::Values(HackOptionCase{{"-fps"}, true, true, 0, kOwn},
+                      HackOptionCase{{"--fps"}, true, true, 0, kOwn},
+                      HackOptionCase{{"-root", "--fps"}, true, true, 0, kRoot},
+                      HackOptionCase{{"-window"}, true, false, 0, kOwn},
+                      HackOptionCase{{"--window"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-install"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-mono"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-visual", "default"}, true, false, 0, kOwn},
+                      HackOptionCase{{"--visual", "0x21"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-geometry", "800x600"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-geometry", "800x600+10+10"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-delay", "10000"}, true, false, 0, kOwn},
+                      HackOptionCase{{"--delay", "0"}, true, false, 0, kOwn},
+                      HackOptionCase{{"-nice", "10"}, true, false, 10, kOwn},
+                      HackOptionCase{{"--nice", "-5"}, true, false, -5, kOwn},
+                      HackOptionCase{
+                          {"-root", "-delay", "20000", "-fps", "-nice", "4", "-install", "-mono"},
+                          true,
+                          true,
+                          4,
+                          kRoot},
+                      // Each value-taking option without its value, or with junk.
+                      HackOptionCase{{"-delay"}, false, false, 0, kOwn},
+                      HackOptionCase{{"-delay", "fast"}, false, false, 0, kOwn},
+                      HackOptionCase{{"-nice", "1.5"}, false, false, 0, kOwn},
+                      HackOptionCase{{"-visual"}, false, false, 0, kOwn},
+                      HackOptionCase{{"--geometry"}, false, false, 0, kOwn},
+                      // Unknown ones stay refused.
+                      HackOptionCase{{"-fpsx"}, false, false, 0, kOwn},
+                      HackOptionCase{{"---fps"}, false, false, 0, kOwn},
+                      HackOptionCase{{"-f"}, false, false, 0, kOwn}));
+
 TEST(Usage, NamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option :
-       {"-root", "-window-id", "/s", "/p", "/c", "/a", "--help", "--version"}) {
+       {"-root", "-window-id", "/s", "/p", "/c", "/a", "--help", "--version", "-fps", "-window",
+        "-install", "-mono", "-visual", "-geometry", "-delay", "-nice", "ignored"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

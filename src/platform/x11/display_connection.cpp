@@ -1,16 +1,16 @@
 #include "platform/x11/display_connection.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <sys/socket.h>
 
 namespace korvix::x11 {
 namespace {
 
-// Xlib's own handler ends the process on any error. Requests to a window
-// that its owner has just destroyed fail as a matter of course here: the
-// DestroyNotify that follows ends the saver in order. Holds no state.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+// Xlib's handler has no argument of ours: the connection is found by the
+// display's root window in Xlib's context table, under a fixed name.
+XContext ErrorsContext() { return XStringToContext("korvix-errors"); }
 
 bool IsUnixSocket(int fd) {
   sockaddr_storage address{};
@@ -24,8 +24,36 @@ bool IsUnixSocket(int fd) {
 std::unique_ptr<DisplayConnection> DisplayConnection::Open(const std::string& name) {
   Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (display == nullptr) return nullptr;
-  XSetErrorHandler(IgnoreError);
-  return std::unique_ptr<DisplayConnection>(new DisplayConnection(display));
+  std::unique_ptr<DisplayConnection> connection(new DisplayConnection(display));
+  XSaveContext(display, DefaultRootWindow(display), ErrorsContext(),
+               reinterpret_cast<XPointer>(connection.get()));
+  // Xlib's own handler ends the process on any error.
+  XSetErrorHandler(&DisplayConnection::OnError);
+  return connection;
+}
+
+int DisplayConnection::OnError(Display* display, XErrorEvent* error) {
+  XPointer found = nullptr;
+  if (XFindContext(display, DefaultRootWindow(display), ErrorsContext(), &found) == 0) {
+    reinterpret_cast<DisplayConnection*>(found)->errors_.Count(*error, ServerErrors::Clock::now());
+  }
+  return 0;
+}
+
+void ServerErrors::Count(const XErrorEvent& error, Clock::time_point now) {
+  ++total_;
+  last_code_ = error.error_code;
+  if (now - second_start_ >= std::chrono::seconds(1)) {
+    second_start_ = now;
+    in_second_ = 0;
+  }
+  ++in_second_;
+}
+
+std::string DisplayConnection::ErrorName(unsigned char code) const {
+  char text[80] = {};
+  XGetErrorText(display_, code, text, sizeof(text));
+  return text;
 }
 
 DisplayConnection::DisplayConnection(Display* display)
@@ -39,7 +67,10 @@ DisplayConnection::DisplayConnection(Display* display)
       wm_delete_window_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
       rows_(XInternAtom(display, "_KORVIX_ROWS", False)) {}
 
-DisplayConnection::~DisplayConnection() { XCloseDisplay(display_); }
+DisplayConnection::~DisplayConnection() {
+  XDeleteContext(display_, root_, ErrorsContext());
+  XCloseDisplay(display_);
+}
 
 void DisplayConnection::SetName(Window window, std::string_view name) const {
   SetUtf8Property(window, net_wm_name_, name);

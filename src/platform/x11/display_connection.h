@@ -4,11 +4,34 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace korvix::x11 {
+
+// The errors the server has answered with. Requests to a window its owner
+// has just destroyed fail as a matter of course (the DestroyNotify that
+// follows ends the saver in order); a steady stream of errors means the
+// saver talks to nothing and must end.
+class ServerErrors {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // More than this many within one second is a stream.
+  static constexpr int kStreamPerSecond = 200;
+
+  void Count(const XErrorEvent& error, Clock::time_point now);
+  int total() const { return total_; }
+  unsigned char last_code() const { return last_code_; }
+  bool Streaming() const { return in_second_ > kStreamPerSecond; }
+
+ private:
+  int total_ = 0;
+  int in_second_ = 0;
+  Clock::time_point second_start_{};
+  unsigned char last_code_ = 0;
+};
 
 class DisplayConnection {
  public:
@@ -42,10 +65,16 @@ class DisplayConnection {
   // A window this connection can query; false once it is destroyed.
   bool Exists(Window window) const;
 
+  const ServerErrors& errors() const { return errors_; }
+  // The server's name for an error code ("BadMatch").
+  std::string ErrorName(unsigned char code) const;
+
  private:
   explicit DisplayConnection(Display* display);
+  static int OnError(Display* display, XErrorEvent* error);
 
   Display* display_;
+  ServerErrors errors_;
   int screen_;
   Window root_;
   bool local_;

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace korvix::x11 {
@@ -90,7 +91,13 @@ XftFont* FontCache::Open(const FontDesign& font) {
                         : XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, family.c_str(),
                                       XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT,
                                       XftTypeInteger, weight, nullptr);
-  if (opened != nullptr) fonts_[key] = opened;
+  if (opened != nullptr) {
+    fonts_[key] = opened;
+  } else if (!told_none_) {
+    told_none_ = true;
+    std::fputs("korvix: no usable font (fontconfig finds none); the race runs without its texts\n",
+               stderr);
+  }
   return opened;
 }
 

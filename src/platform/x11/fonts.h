@@ -36,7 +36,8 @@ class FontCache {
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
-  // Never nullptr while the server has any font at all.
+  // nullptr when fontconfig finds no font at all; the texts are then left
+  // out, and the first such answer says so on standard error, once.
   XftFont* Open(const FontDesign& font);
   TextExtents Measure(XftFont* font, std::string_view text) const;
 
@@ -45,6 +46,7 @@ class FontCache {
   Display* display_;
   int screen_;
   std::map<Key, XftFont*> fonts_;
+  bool told_none_ = false;
 };
 
 }  // namespace korvix::x11

@@ -15,6 +15,58 @@ LaunchOptions Error(std::string message) {
   return options;
 }
 
+// An XScreenSaver hack option, with one dash or two: "fps" for "-fps" and
+// "--fps"; empty for anything else.
+std::string_view HackOptionName(std::string_view argument) {
+  if (argument.size() < 2 || argument[0] != '-') return {};
+  argument.remove_prefix(argument[1] == '-' ? 2 : 1);
+  return argument;
+}
+
+// The standard options that change nothing here: the race window already is
+// a window of its own, draws in colour on the visual it finds, and paces
+// itself at the monitor's refresh.
+bool IsIgnoredHackOption(std::string_view name) {
+  return name == "window" || name == "install" || name == "mono";
+}
+bool IsIgnoredHackOptionWithValue(std::string_view name) {
+  return name == "visual" || name == "geometry" || name == "delay";
+}
+
+std::optional<int> ParseInteger(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// -fps, -nice N and the ignored ones; false for any other argument. An
+// option that misses its value, or a -delay or -nice that is no whole
+// number, is an error.
+bool ReadHackOption(const std::vector<std::string>& arguments, std::size_t& at,
+                    LaunchOptions& options) {
+  const std::string_view name = HackOptionName(arguments[at]);
+  if (name == "fps") {
+    options.show_fps = true;
+    return true;
+  }
+  if (IsIgnoredHackOption(name)) return true;
+  if (!IsIgnoredHackOptionWithValue(name) && name != "nice") return false;
+  if (at + 1 >= arguments.size()) {
+    options = Error(arguments[at] + " needs a value");
+    return true;
+  }
+  const std::string& value = arguments[++at];
+  if (name == "visual" || name == "geometry") return true;
+  const std::optional<int> number = ParseInteger(value);
+  if (!number) {
+    options = Error("'" + value + "' after " + arguments[at - 1] + " is not a whole number");
+  } else if (name == "nice") {
+    options.nice_increment = *number;
+  }
+  return true;
+}
+
 bool IsSwitch(std::string_view argument, char letter) {
   return argument.size() >= 2 && argument[0] == '/' &&
          (argument[1] == letter || argument[1] == letter - 'a' + 'A') &&
@@ -86,6 +138,8 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments,
     } else if (argument == "-display" || argument == "--display") {
       if (at + 1 >= arguments.size()) return Error(argument + " needs a display name");
       options.display_name = arguments[++at];
+    } else if (ReadHackOption(arguments, at, options)) {
+      if (options.action == LaunchAction::kError) return options;
     } else if (std::optional<LaunchOptions> windows = WindowsSwitch(arguments, at)) {
       if (windows->action == LaunchAction::kError) return *windows;
       if (switch_given) return Error("only one of /s, /p, /c and /a may be given");
@@ -125,12 +179,19 @@ std::string UsageText() {
          "  -root              draw on the root window, or on $XSCREENSAVER_WINDOW\n"
          "  -window-id ID      draw into the X window ID (decimal, or hex after 0x)\n"
          "  -display NAME      the X display to use instead of $DISPLAY\n"
+         "  -fps               show the frame rate in the bottom-left corner\n"
+         "  -nice N            run at nice value N higher\n"
+         "  -window, -install, -mono, -visual V, -geometry WxH, -delay N\n"
+         "                     accepted, as every XScreenSaver hack does, and ignored:\n"
+         "                     the race runs in a window of its own anyway, in colour\n"
+         "                     on the visual it finds, paced by the monitor's refresh\n"
          "  /s                 full screen, as with nothing\n"
          "  /p ID              the preview card, drawn into the X window ID\n"
          "  /c                 the settings dialog\n"
          "  /a                 the password dialog\n"
          "  --help             this text\n"
          "  --version          the version\n"
+         "Every option may also be given with one dash or two (-fps, --fps).\n"
          "\n"
          "Drawing into another program's window (-root, -window-id, or\n"
          "XSCREENSAVER_WINDOW set by the saver daemon), input does not end it:\n"

@@ -1,5 +1,6 @@
 // The native program's command line: the X11 screen-saver conventions
-// (-root, -window-id, XSCREENSAVER_WINDOW) beside the Windows switches.
+// (-root, -window-id, XSCREENSAVER_WINDOW and the options every XScreenSaver
+// hack accepts) beside the Windows switches.
 // Plain text in, plain data out; no X connection is needed to read it.
 #pragma once
 
@@ -27,6 +28,10 @@ struct LaunchOptions {
   std::string display_name;     // -display; empty: $DISPLAY
   // The argument text the saver's start-up reads ("/s", "/p 1234", "/c").
   std::string saver_arguments;
+  // -fps: the frame-rate overlay in the bottom-left corner.
+  bool show_fps = false;
+  // -nice N: added to the process's nice value before anything runs.
+  int nice_increment = 0;
   bool hosted() const { return placement != Placement::kOwnWindow; }
 };
 

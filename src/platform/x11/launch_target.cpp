@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/x11/visual_format.h"
+
 namespace korvix::x11 {
 
 std::string MissingTargetError(const DisplayConnection& connection, const LaunchOptions& options) {
@@ -12,6 +14,33 @@ std::string MissingTargetError(const DisplayConnection& connection, const Launch
   char message[96];
   std::snprintf(message, sizeof(message), "there is no window 0x%lx (%lu) on the display",
                 options.window_id, options.window_id);
+  return message;
+}
+
+std::string UnusableVisualError(const DisplayConnection& connection, const LaunchOptions& options) {
+  Display* display = connection.display();
+  if (!options.hosted()) {
+    int depth = 0;
+    if (OwnWindowVisual(display, connection.screen(), &depth) != nullptr) return {};
+    return "the screen has no TrueColor or DirectColor visual (its default is " +
+           VisualClassName(DefaultVisual(display, connection.screen())) +
+           "); korvix draws in true colour only";
+  }
+  const Window host =
+      options.placement == Placement::kRootWindow ? connection.root() : options.window_id;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, host, &attributes) == 0) return {};
+  if (attributes.c_class == InputOnly) {
+    char message[96];
+    std::snprintf(message, sizeof(message),
+                  "the window 0x%lx is InputOnly: it cannot hold a window that draws", host);
+    return message;
+  }
+  if (DrawsInColour(attributes.visual)) return {};
+  char message[160];
+  std::snprintf(message, sizeof(message),
+                "the window 0x%lx has a %s visual; korvix draws on TrueColor or DirectColor only",
+                host, VisualClassName(attributes.visual).c_str());
   return message;
 }
 

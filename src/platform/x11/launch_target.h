@@ -12,4 +12,8 @@ namespace korvix::x11 {
 // Empty when the launch can go ahead; otherwise the sentence to print.
 std::string MissingTargetError(const DisplayConnection& connection, const LaunchOptions& options);
 
+// Empty when the window drawn into (the host's, the root, or one of our
+// own on the screen) has a visual the race can be shown in.
+std::string UnusableVisualError(const DisplayConnection& connection, const LaunchOptions& options);
+
 }  // namespace korvix::x11

@@ -1,4 +1,6 @@
 // korvix: the screen saver's native entry point on X11.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +10,7 @@
 #include "platform/x11/display_connection.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/launch_target.h"
+#include "platform/x11/standard_descriptors.h"
 #include "platform/x11/x11_toolkit.h"
 #include "shell/saver.h"
 
@@ -15,6 +18,7 @@ using korvix::x11::LaunchAction;
 using korvix::x11::LaunchOptions;
 
 int main(int argc, char** argv) {
+  korvix::x11::OpenClosedStandardDescriptors();
   const LaunchOptions options = korvix::x11::ParseLaunchOptions(
       std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
   switch (options.action) {
@@ -30,6 +34,11 @@ int main(int argc, char** argv) {
     case LaunchAction::kRun:
       break;
   }
+  // -nice N as the hacks take it; a value the system refuses leaves the
+  // program at the one it has.
+  if (options.nice_increment != 0) {
+    setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + options.nice_increment);
+  }
   const auto connection = korvix::x11::DisplayConnection::Open(options.display_name);
   if (connection == nullptr) {
     std::fprintf(stderr, "korvix: cannot open the X display '%s'\n",
@@ -38,9 +47,10 @@ int main(int argc, char** argv) {
                      : options.display_name.c_str());
     return 1;
   }
-  const std::string missing = korvix::x11::MissingTargetError(*connection, options);
-  if (!missing.empty()) {
-    std::fprintf(stderr, "korvix: %s\n", missing.c_str());
+  for (const std::string& unusable : {korvix::x11::MissingTargetError(*connection, options),
+                                      korvix::x11::UnusableVisualError(*connection, options)}) {
+    if (unusable.empty()) continue;
+    std::fprintf(stderr, "korvix: %s\n", unusable.c_str());
     return 1;
   }
   korvix::x11::X11Toolkit toolkit(*connection, options);

@@ -2,36 +2,13 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "platform/x11/keys.h"
+#include "platform/x11/input_events.h"
 
 namespace korvix::x11 {
 namespace {
-
-// Mouse buttons as the race window's handlers number them.
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kMiddleButton = 4;
-constexpr int kFirstExtraButton = 8;
-constexpr int kSecondExtraButton = 16;
-
-// X numbers the wheel as buttons 4 to 7; a wheel turn is no button press.
-int HandlerButton(unsigned int x_button) {
-  switch (x_button) {
-    case Button1:
-      return kLeftButton;
-    case Button2:
-      return kMiddleButton;
-    case Button3:
-      return kRightButton;
-    case 8:
-      return kFirstExtraButton;
-    case 9:
-      return kSecondExtraButton;
-  }
-  return 0;
-}
 
 int Pixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
@@ -63,6 +40,8 @@ RaceScreen::RaceScreen(const DisplayConnection& connection, FontCache& fonts,
 
 RaceScreen::~RaceScreen() {
   Display* display = connection_.display();
+  texts_.clear();
+  text_by_id_.clear();
   for (auto& [id, control] : controls_) {
     control.text.reset();
     if (control.picture.pixmap != None) XFreePixmap(display, control.picture.pixmap);
@@ -108,6 +87,11 @@ void RaceScreen::CreateControl(const ControlDesign& design) {
       TextColours{Rgb(design.fore), Rgb(design.back)}, fonts_.Open(control.font));
   control.text->SetText(design.text);
   control.text->SetVisible(design.visible);
+  texts_.push_back(control.text.get());
+  if (design.id >= 0) {
+    text_by_id_.resize(std::max(text_by_id_.size(), static_cast<std::size_t>(design.id) + 1));
+    text_by_id_[static_cast<std::size_t>(design.id)] = control.text.get();
+  }
 }
 
 // The picture is the box's background: the server draws it on every expose.
@@ -129,6 +113,10 @@ void RaceScreen::CreatePicture(Control& control) {
   XClassHint class_hint{const_cast<char*>("KorvixPicture"), const_cast<char*>("KorvixPicture")};
   XSetClassHint(display, box.window, &class_hint);
   if (control.visible) XMapWindow(display, box.window);
+  if (control.design.id < 0) return;
+  const auto index = static_cast<std::size_t>(control.design.id);
+  picture_by_id_.resize(std::max(picture_by_id_.size(), index + 1));
+  picture_by_id_[index] = box;
 }
 
 void RaceScreen::MoveResize(const PixelBox& place) {
@@ -149,13 +137,15 @@ const RaceScreen::Control* RaceScreen::Find(ControlId id) const {
 }
 
 TextWindow* RaceScreen::Text(ControlId id) const {
-  const Control* control = Find(id);
-  return control != nullptr ? control->text.get() : nullptr;
+  const auto at = static_cast<std::size_t>(id);
+  return id >= 0 && at < text_by_id_.size() ? text_by_id_[at] : nullptr;
 }
 
 const PictureBox* RaceScreen::Picture(ControlId id) const {
-  const Control* control = Find(id);
-  return control != nullptr && control->picture.window != None ? &control->picture : nullptr;
+  const auto at = static_cast<std::size_t>(id);
+  return id >= 0 && at < picture_by_id_.size() && picture_by_id_[at].window != None
+             ? &picture_by_id_[at]
+             : nullptr;
 }
 
 PixelBox RaceScreen::ControlPlace(ControlId id) const {
@@ -203,9 +193,7 @@ void RaceScreen::SetFontSize(ControlId id, float points) {
 }
 
 void RaceScreen::DrawChangedTexts() {
-  for (auto& [id, control] : controls_) {
-    if (control.text != nullptr) control.text->DrawIfChanged();
-  }
+  for (TextWindow* text : texts_) text->DrawIfChanged();
 }
 
 void RaceScreen::Repaint() {
@@ -254,18 +242,12 @@ bool RaceScreen::Handle(const XEvent& event) {
   return true;
 }
 
-void RaceScreen::OnKeyPress(XKeyEvent key) {
-  char text[8] = {};
-  KeySym symbol = NoSymbol;
-  const int length = XLookupString(&key, text, sizeof(text), &symbol, nullptr);
-  events_.OnKeyDown(KeyOfKeySym(symbol));
-  if (length > 0) events_.OnKeyPress(static_cast<unsigned char>(text[0]));
-}
+void RaceScreen::OnKeyPress(XKeyEvent key) { DeliverKey(key, events_); }
 
 void RaceScreen::OnButtonPress(const XButtonEvent& button) {
   const int pressed = HandlerButton(button.button);
   if (pressed == 0) return;
-  if (pressed == kLeftButton) left_pressed_ = true;
+  if (pressed == kLeftHandlerButton) left_pressed_ = true;
   events_.OnMouseDown(pressed);
 }
 

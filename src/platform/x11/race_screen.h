@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
@@ -96,6 +97,11 @@ class RaceScreen {
   PixelFormat format_;
   FontDesign window_font_;
   std::map<ControlId, Control> controls_;
+  // The text controls and the pictures again, by id, in one small block:
+  // every frame looks them up, and the map's nodes lie all over the heap.
+  std::vector<TextWindow*> texts_;
+  std::vector<TextWindow*> text_by_id_;
+  std::vector<PictureBox> picture_by_id_;
   Window window_ = None;
   PixelBox place_;
   // A left press seen over the window, waiting for its release: a click.

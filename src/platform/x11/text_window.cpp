@@ -17,6 +17,8 @@ const char* ClassName(TextKind kind) {
       return "KorvixList";
     case TextKind::kButton:
       return "KorvixButton";
+    case TextKind::kRows:
+      return "KorvixFrameRate";
   }
   return "KorvixLabel";
 }
@@ -55,7 +57,7 @@ TextWindow::TextWindow(const DisplayConnection& connection, const PixelFormat& f
                           CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   XClassHint class_hint{const_cast<char*>(ClassName(kind)), const_cast<char*>(ClassName(kind))};
   XSetClassHint(display, window_, &class_hint);
-  connection.SetName(window_, "");
+  connection.SetUtf8Property(window_, connection.net_wm_name(), "");
   if (kind == TextKind::kList) PublishRows();
   XRenderColor fore = RenderColour(colours.fore_rgb);
   XftColorAllocValue(display, format.visual, format.colormap, &fore, &fore_);
@@ -75,13 +77,17 @@ TextWindow::~TextWindow() {
 void TextWindow::SetText(std::string_view text) {
   if (text == text_) return;
   text_ = text;
-  connection_.SetName(window_, text_);
+  // The UTF-8 name alone: the clock's text changes every frame, and the
+  // ICCCM name costs a conversion through the locale each time.
+  connection_.SetUtf8Property(window_, connection_.net_wm_name(), text_);
   changed_ = true;
 }
 
 void TextWindow::SetFont(XftFont* font) {
   if (font == font_) return;
   font_ = font;
+  advances_.clear();
+  shown_glyphs_.reset();
   changed_ = true;
 }
 
@@ -89,12 +95,14 @@ void TextWindow::MoveResize(const PixelBox& place) {
   place_ = place;
   XMoveResizeWindow(connection_.display(), window_, place.x, place.y, Dimension(place.width),
                     Dimension(place.height));
+  shown_glyphs_.reset();
   changed_ = true;
 }
 
 void TextWindow::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
+  shown_glyphs_.reset();
   if (visible) {
     XMapWindow(connection_.display(), window_);
     changed_ = true;
@@ -137,8 +145,43 @@ void TextWindow::PublishRows() {
   changed_ = true;
 }
 
+// A label whose drawing is still on screen draws only from the first
+// glyph that changed: the race clock changes its last digits each frame.
 void TextWindow::DrawIfChanged() {
-  if (changed_) DrawNow();
+  if (!changed_) return;
+  if (kind_ == TextKind::kLabel && visible_ && shown_glyphs_ && font_ != nullptr) {
+    DrawChangedGlyphs();
+  } else {
+    DrawNow();
+  }
+}
+
+void TextWindow::DrawChangedGlyphs() {
+  changed_ = false;
+  std::vector<XftCharSpec> glyphs = LayOutGlyphs();
+  const std::vector<XftCharSpec>& shown = *shown_glyphs_;
+  const auto same = [](const XftCharSpec& a, const XftCharSpec& b) {
+    return a.ucs4 == b.ucs4 && a.x == b.x;
+  };
+  std::size_t first = 0;
+  while (first < glyphs.size() && first < shown.size() && same(glyphs[first], shown[first]))
+    ++first;
+  if (first == glyphs.size() && first == shown.size()) return;
+  // The glyph before may reach into the changed one's cell: it goes too.
+  if (first > 0) --first;
+  int from = buffer_width_;
+  if (first < shown.size()) from = std::min<int>(from, shown[first].x);
+  if (first < glyphs.size()) from = std::min<int>(from, glyphs[first].x);
+  from = std::max(0, from);
+  Display* display = connection_.display();
+  XSetForeground(display, gc_, back_pixel_);
+  XFillRectangle(display, buffer_, gc_, from, 0, Dimension(buffer_width_ - from),
+                 Dimension(buffer_height_));
+  XftDrawCharSpec(draw_, &fore_, font_, glyphs.data() + first,
+                  static_cast<int>(glyphs.size() - first));
+  XCopyArea(display, buffer_, window_, gc_, from, 0, Dimension(buffer_width_ - from),
+            Dimension(buffer_height_), from, 0);
+  shown_glyphs_ = std::move(glyphs);
 }
 
 void TextWindow::EnsureBuffer() {
@@ -160,6 +203,7 @@ void TextWindow::EnsureBuffer() {
 
 void TextWindow::DrawNow() {
   changed_ = false;
+  shown_glyphs_.reset();
   if (!visible_) return;
   EnsureBuffer();
   Display* display = connection_.display();
@@ -168,9 +212,12 @@ void TextWindow::DrawNow() {
   if (font_ != nullptr && draw_ != nullptr) {
     switch (kind_) {
       case TextKind::kLabel:
-        DrawText(draw_);
+        shown_glyphs_ = LayOutGlyphs();
+        XftDrawCharSpec(draw_, &fore_, font_, shown_glyphs_->data(),
+                        static_cast<int>(shown_glyphs_->size()));
         break;
       case TextKind::kList:
+      case TextKind::kRows:
         DrawRows(draw_);
         break;
       case TextKind::kButton:
@@ -185,7 +232,7 @@ void TextWindow::DrawNow() {
 // A face that draws wider than the design's (a substitute for the design
 // face) would lose the text's end: such a text is squeezed into the label,
 // each character moved in proportion, as the Win32 layer does.
-void TextWindow::DrawText(XftDraw* draw) const {
+std::vector<XftCharSpec> TextWindow::LayOutGlyphs() {
   std::vector<XftCharSpec> glyphs;
   std::vector<int> starts;
   int pen = 0;
@@ -196,18 +243,25 @@ void TextWindow::DrawText(XftDraw* draw) const {
     if (used <= 0) break;
     at += used;
     left -= used;
-    XGlyphInfo extents{};
-    XftTextExtents32(connection_.display(), font_, &character, 1, &extents);
     glyphs.push_back({character, 0, static_cast<short>(font_->ascent)});
     starts.push_back(pen);
-    pen += extents.xOff;
+    pen += Advance(character);
   }
   const bool squeeze = pen > place_.width && pen > 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const long start = squeeze ? static_cast<long>(starts[i]) * place_.width / pen : starts[i];
     glyphs[i].x = static_cast<short>(start);
   }
-  XftDrawCharSpec(draw, &fore_, font_, glyphs.data(), static_cast<int>(glyphs.size()));
+  return glyphs;
+}
+
+int TextWindow::Advance(FcChar32 character) {
+  const auto known = advances_.find(character);
+  if (known != advances_.end()) return known->second;
+  XGlyphInfo extents{};
+  XftTextExtents32(connection_.display(), font_, &character, 1, &extents);
+  advances_.emplace(character, extents.xOff);
+  return extents.xOff;
 }
 
 void TextWindow::DrawRows(XftDraw* draw) const {

@@ -1,13 +1,15 @@
 // A control that shows text: a label, the timing list or a button, each a
 // child window of its own. Other programs read what it shows: a label's or
 // a button's window is named by its text, and the list keeps its rows in a
-// property, one per line. It draws off-screen and copies the result in, so
+// property, one per line; both in UTF-8. It draws off-screen and copies the result in, so
 // the clock's text, rewritten every frame, never flickers.
 #pragma once
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,9 @@ struct PixelBox {
   int height = 0;
 };
 
-enum class TextKind { kLabel, kList, kButton };
+// kRows: rows like a list's, in a window of its own class (the frame-rate
+// overlay).
+enum class TextKind { kLabel, kList, kButton, kRows };
 
 struct TextColours {
   std::uint32_t fore_rgb = 0xFFFFFF;  // 0x00RRGGBB
@@ -62,7 +66,9 @@ class TextWindow {
 
  private:
   void PublishRows();
-  void DrawText(XftDraw* draw) const;
+  std::vector<XftCharSpec> LayOutGlyphs();
+  int Advance(FcChar32 character);
+  void DrawChangedGlyphs();
   void DrawRows(XftDraw* draw) const;
   void DrawButton(XftDraw* draw) const;
   void EnsureBuffer();
@@ -84,6 +90,10 @@ class TextWindow {
   std::vector<std::string> rows_;
   bool visible_ = false;
   bool changed_ = true;
+  // A label's glyphs as its buffer and window show them; none when they
+  // must be drawn whole.
+  std::optional<std::vector<XftCharSpec>> shown_glyphs_;
+  std::map<FcChar32, int> advances_;
 };
 
 }  // namespace korvix::x11

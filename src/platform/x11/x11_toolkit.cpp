@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "platform/x11/visual_format.h"
 
 namespace korvix::x11 {
 namespace {
@@ -33,19 +36,31 @@ X11Toolkit::X11Toolkit(DisplayConnection& connection, LaunchOptions options)
       options_(std::move(options)),
       fonts_(connection.display(), connection.screen()),
       uploader_(connection),
-      format_(DefaultFormat(connection)) {
-  if (!options_.hosted()) return;
+      format_(DefaultFormat(connection)),
+      desk_watch_(connection.display(), connection.root()),
+      desk_(desk_watch_.Read()) {
+  if (!options_.hosted()) {
+    const auto own = OwnWindowFormat(connection.display(), connection.screen(), connection.root(),
+                                     &own_colormap_);
+    if (own) format_ = *own;
+    PaceAtRefresh();
+    return;
+  }
   host_ = options_.placement == Placement::kRootWindow ? connection.root() : options_.window_id;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(connection.display(), host_, &attributes) == 0) return;
   // Our window lives inside the host's: it must share its visual.
   format_ = {attributes.visual, attributes.depth, attributes.colormap};
   host_size_ = {0, 0, attributes.width, attributes.height};
+  PaceAtRefresh();
 }
 
 X11Toolkit::~X11Toolkit() {
   Display* display = connection_.display();
+  frame_rate_.reset();
+  covers_.reset();
   screen_.reset();
+  if (own_colormap_) XFreeColormap(display, format_.colormap);
   if (mark_owner_ != None) XDestroyWindow(display, mark_owner_);
   if (blit_gc_ != nullptr) XFreeGC(display, blit_gc_);
   if (blank_cursor_ != None) XFreeCursor(display, blank_cursor_);
@@ -68,6 +83,8 @@ void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   setup.takes_input = !options_.hosted();
   screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, *events_);
   screen_->Create(design, setup);
+  if (options_.hosted()) EndIfRefused(host_);
+  if (options_.show_fps) StartFrameRateOverlay(design.font);
   // Told when the host goes: our window goes with it.
   if (options_.placement == Placement::kHostWindow) {
     XSelectInput(display, host_, StructureNotifyMask);
@@ -92,26 +109,37 @@ std::int64_t X11Toolkit::Ticks(int milliseconds) const {
   return std::int64_t{milliseconds} * 1'000'000;
 }
 
-// What the frame drew and the texts it changed go out before the wait.
-void X11Toolkit::Flush() {
+// The texts a frame or a handler changed, drawn; XPending, which every
+// wait asks first, sends them.
+void X11Toolkit::DrawChangedTexts() {
   if (screen_ != nullptr) screen_->DrawChangedTexts();
-  XFlush(connection_.display());
+  if (frame_rate_ != nullptr) frame_rate_->DrawIfChanged();
 }
 
 // A poll on the X connection and the signal watch: an event or a signal
 // ends the wait at once.
 Wake X11Toolkit::WaitUntil(std::optional<std::int64_t> deadline) {
   if (screen_ == nullptr || screen_->window() == None) return Wake::kQuit;
-  Flush();
+  DrawChangedTexts();
   if (XPending(connection_.display()) > 0) return Wake::kEvents;
   const std::int64_t now = Now();
-  if (deadline && *deadline <= now) return Wake::kDeadline;
+  if (deadline && *deadline <= now) return FrameDue(now);
   timespec timeout{};
   if (deadline) {
     timeout.tv_sec = static_cast<std::time_t>((*deadline - now) / 1'000'000'000);
     timeout.tv_nsec = static_cast<long>((*deadline - now) % 1'000'000'000);
   }
-  return Poll(deadline ? &timeout : nullptr) || !deadline ? Wake::kEvents : Wake::kDeadline;
+  if (Poll(deadline ? &timeout : nullptr) || !deadline) return Wake::kEvents;
+  // Nothing arrived: the dispatch that follows a frame's deadline need not
+  // ask the connection again.
+  nothing_arrived_ = true;
+  return FrameDue(Now());
+}
+
+Wake X11Toolkit::FrameDue(std::int64_t now) {
+  if (frame_rate_ != nullptr)
+    frame_rate_->OnFrame(FrameRateCounter::Clock::time_point(std::chrono::nanoseconds(now)));
+  return Wake::kDeadline;
 }
 
 // True when the connection or the signal watch became readable before
@@ -123,22 +151,27 @@ bool X11Toolkit::Poll(const timespec* timeout) {
 
 Verdict X11Toolkit::DispatchEvents() {
   EndOnSignal();
+  EndOnErrorStream();
   Display* display = connection_.display();
-  while (XPending(display) > 0) {
+  const int queued = std::exchange(nothing_arrived_, false) ? QueuedAlready : QueuedAfterFlush;
+  while (XEventsQueued(display, queued) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     Dispatch(event);
   }
-  Flush();
+  DrawChangedTexts();
   return Verdict::kGoOn;
 }
 
 // The connection goes first, so the server takes our windows away and
-// gives the keyboard back before the process is gone.
+// gives the keyboard back before the process is gone. After a signal the
+// process dies by it; should the server not answer the closing, the signal
+// watch ends the process a moment later all the same.
 void X11Toolkit::EndProgram() {
   std::fflush(stdout);
   std::fflush(stderr);
   XCloseDisplay(connection_.display());
+  if (ending_signal_ != 0) SignalWatch::EndBySignal(ending_signal_);
   std::_Exit(exit_status_);
 }
 
@@ -151,12 +184,36 @@ void X11Toolkit::EndIfGone(Window window) {
   EndProgram();
 }
 
+// A window that cannot hold ours (an InputOnly one) refuses its creation;
+// drawing on would reach nothing, unseen, for ever.
+void X11Toolkit::EndIfRefused(Window host) {
+  XSync(connection_.display(), False);
+  if (screen_->window() != None && connection_.Exists(screen_->window())) return;
+  EndIfGone(host);
+  std::fprintf(stderr, "korvix: the window 0x%lx cannot hold the race window (the server: %s)\n",
+               host, connection_.ErrorName(connection_.errors().last_code()).c_str());
+  exit_status_ = 1;
+  EndProgram();
+}
+
 void X11Toolkit::EndOnSignal() {
-  if (signals_.TakePending() != 0) EndProgram();
+  ending_signal_ = signals_.TakePending();
+  if (ending_signal_ != 0) EndProgram();
+}
+
+void X11Toolkit::EndOnErrorStream() {
+  if (!connection_.errors().Streaming()) return;
+  std::fprintf(stderr, "korvix: the X server refuses request after request (%s)\n",
+               connection_.ErrorName(connection_.errors().last_code()).c_str());
+  exit_status_ = 1;
+  EndProgram();
 }
 
 void X11Toolkit::Dispatch(const XEvent& event) {
   if (open_dialog_ != nullptr && open_dialog_->Handle(event)) return;
+  XEvent change = event;
+  if (desk_watch_.IsChange(change)) return OnDeskChanged();
+  if (covers_ != nullptr && covers_->Handle(event)) return;
   if (screen_ == nullptr) return;
   const Window race_window = screen_->window();
   if (event.type == MapNotify && event.xmap.window == race_window) OnRaceWindowMapped();
@@ -176,7 +233,9 @@ void X11Toolkit::Dispatch(const XEvent& event) {
 // A window of our own takes the keyboard; a full-screen one the pointer
 // too, so every input anywhere reaches the dismissal rules.
 void X11Toolkit::OnRaceWindowMapped() {
-  if (options_.hosted() || pane_ != None) return;
+  if (options_.hosted()) return;
+  ReportPointerPosition();
+  if (pane_ != None) return;
   Display* display = connection_.display();
   const Window window = screen_->window();
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -187,6 +246,67 @@ void X11Toolkit::OnRaceWindowMapped() {
   grabbed_ = true;
 }
 
+void X11Toolkit::ReportPointerPosition() {
+  if (pointer_reported_ || events_ == nullptr) return;
+  pointer_reported_ = true;
+  Window root = None;
+  Window child = None;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int buttons = 0;
+  if (XQueryPointer(connection_.display(), screen_->window(), &root, &child, &root_x, &root_y, &x,
+                    &y, &buttons) == False) {
+    return;
+  }
+  events_->OnMouseMove(static_cast<float>(x) * kTwipsPerPixel,
+                       static_cast<float>(y) * kTwipsPerPixel);
+}
+
+// A monitor plugged in or out, or a mode changed: the pace follows the
+// refresh, and a race of our own lays itself and its covers out again.
+void X11Toolkit::OnDeskChanged() {
+  desk_ = desk_watch_.Read();
+  PaceAtRefresh();
+  if (!options_.hosted() && events_ != nullptr) events_->OnDisplayChange();
+}
+
+// Hosted, the monitor the host's window shows on; else the primary one.
+void X11Toolkit::PaceAtRefresh() {
+  PixelBox shown = PrimaryArea();
+  if (options_.hosted()) {
+    Window child = None;
+    XTranslateCoordinates(connection_.display(), host_, connection_.root(), 0, 0, &shown.x,
+                          &shown.y, &child);
+    shown.width = host_size_.width;
+    shown.height = host_size_.height;
+  }
+  const DeskMonitor* monitor = MonitorShowing(desk_, shown);
+  const double rate = PacingRate(monitor != nullptr ? monitor->refresh_hz : 0.0);
+  deadlines_ = FrameDeadlines(static_cast<std::int64_t>(1e9 / rate));
+}
+
+bool X11Toolkit::OnRootWindow() const { return !options_.hosted() && pane_ == None; }
+
+PixelBox X11Toolkit::PrimaryArea() const {
+  for (const DeskMonitor& monitor : desk_) {
+    if (monitor.primary) return monitor.area;
+  }
+  return desk_.empty() ? PixelBox{} : desk_.front().area;
+}
+
+void X11Toolkit::StartFrameRateOverlay(const FontDesign& font) {
+  if (screen_->window() == None) return;
+  FontDesign figures = font;
+  figures.points = 12.0f;
+  figures.bold = true;
+  frame_rate_ = std::make_unique<FrameRateOverlay>(connection_, format_, screen_->window(),
+                                                   fonts_.Open(figures));
+  frame_rate_->FollowParent(screen_->place().width, screen_->place().height);
+}
+
+// The host owns its window's size (the saver daemon follows the monitors):
 // The host owns its window's size (the saver daemon follows the monitors):
 // the race goes on at the new size, as after a display change.
 void X11Toolkit::OnHostResized(int width, int height) {
@@ -224,32 +344,46 @@ std::uint64_t X11Toolkit::FineTicks() const {
 // 96 dots per inch, as the saver's layout was made for.
 TwipScale X11Toolkit::TwipsPerPixel() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
 
-// Hosted, the host's window is the screen the race is laid out on.
+// Hosted, the host's window is the screen the race is laid out on; else
+// the primary monitor.
 TwipSize X11Toolkit::Size() const {
-  if (options_.hosted()) {
-    return {host_size_.width * kTwipsPerPixel, host_size_.height * kTwipsPerPixel};
-  }
-  Display* display = connection_.display();
-  return {DisplayWidth(display, connection_.screen()) * kTwipsPerPixel,
-          DisplayHeight(display, connection_.screen()) * kTwipsPerPixel};
+  const PixelBox screen = options_.hosted() ? host_size_ : PrimaryArea();
+  return {screen.width * kTwipsPerPixel, screen.height * kTwipsPerPixel};
 }
 
-// One screen, the X screen: a desk of several monitors is one wide screen
-// here, the race laid out over all of it, so no cover is ever asked for.
+// Hosted, the host's window is the one monitor: XScreenSaver runs one
+// instance in a window of each monitor, and none of them covers another.
 std::vector<MonitorArea> X11Toolkit::Monitors() const {
-  const TwipSize size = Size();
-  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
-                       static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
-                      true}};
+  if (options_.hosted()) return {MonitorArea{{0, 0, host_size_.width, host_size_.height}, true}};
+  const PixelBox primary = PrimaryArea();
+  std::vector<MonitorArea> monitors;
+  for (const DeskMonitor& monitor : desk_) {
+    const PixelBox& area = monitor.area;
+    monitors.push_back({{area.x - primary.x, area.y - primary.y, area.x - primary.x + area.width,
+                         area.y - primary.y + area.height},
+                        monitor.primary});
+  }
+  return monitors;
 }
 
-void X11Toolkit::CoverMonitors(const std::vector<PixelRect>&) {}
+void X11Toolkit::CoverMonitors(const std::vector<PixelRect>& covers) {
+  if (options_.hosted() || events_ == nullptr) return;
+  if (covers_ == nullptr && covers.empty()) return;
+  if (covers_ == nullptr) covers_ = std::make_unique<CoverWindows>(connection_, format_, *events_);
+  const PixelBox primary = PrimaryArea();
+  std::vector<PixelBox> places;
+  for (const PixelRect& cover : covers) {
+    places.push_back({cover.left + primary.x, cover.top + primary.y, cover.right - cover.left,
+                      cover.bottom - cover.top});
+  }
+  covers_->Lay(places, primary.x, primary.y, blank_cursor_);
+  XFlush(connection_.display());
+}
 
 // Its own loop until it closes; the race window's loop resumes after it.
 // The button's kEndNow ends the program there, as every handler's does.
 Verdict X11Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
-  DialogWindow dialog(connection_, fonts_, DefaultFormat(connection_), events,
-                      [this] { EndProgram(); });
+  DialogWindow dialog(connection_, fonts_, format_, events, [this] { EndProgram(); });
   dialog.Create(design);
   DialogWindow* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;

@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/x11/cover_windows.h"
+#include "platform/x11/desk.h"
 #include "platform/x11/dialog_window.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
+#include "platform/x11/frame_rate.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/race_screen.h"
@@ -28,8 +31,7 @@
 
 namespace korvix::x11 {
 
-// One frame per refresh of a 60 Hz display: the X server tells no refresh
-// rate without RandR.
+// One frame per refresh of a 60 Hz display until the monitors are read.
 inline constexpr std::int64_t kFramePeriodNanoseconds = 16'667'000;
 
 class X11Toolkit final : public Platform,
@@ -92,6 +94,8 @@ class X11Toolkit final : public Platform,
 
   // The window the race draws into: ours, or the host's child we made.
   const RaceScreen* race_screen() const { return screen_.get(); }
+  // Frames per second: the refresh of the monitor the race is on.
+  double frame_rate() const { return 1e9 / static_cast<double>(deadlines_.period()); }
 
  private:
   // LoopPlatform, in nanoseconds of the monotonic clock (x11_toolkit.cpp).
@@ -102,7 +106,8 @@ class X11Toolkit final : public Platform,
 
   // The connection goes first, then the process: no handler runs after it.
   [[noreturn]] void EndProgram();
-  void Flush();
+  void DrawChangedTexts();
+  Wake FrameDue(std::int64_t now);
   bool Poll(const timespec* timeout);
   bool IsOurs(Window window) const;
   Atom FullScreenMarkAtom() const;
@@ -111,7 +116,17 @@ class X11Toolkit final : public Platform,
   void OnWindowGone(Window window);
   void OnHostResized(int width, int height);
   void EndIfGone(Window window);
+  void EndIfRefused(Window host);
   void EndOnSignal();
+  void EndOnErrorStream();
+  void OnDeskChanged();
+  void PaceAtRefresh();
+  void ReportPointerPosition();
+  void StartFrameRateOverlay(const FontDesign& font);
+  // Our own top-level window lives in root pixels; the race's screen pixels
+  // count from the primary monitor's corner.
+  bool OnRootWindow() const;
+  PixelBox PrimaryArea() const;
   void ApplyCursor();
   TextWindow* TextControl(ControlId control) const;
 
@@ -123,17 +138,25 @@ class X11Toolkit final : public Platform,
   FontCache fonts_;
   PixmapUploader uploader_;
   PixelFormat format_;
+  bool own_colormap_ = false;
+  DeskWatch desk_watch_;
+  std::vector<DeskMonitor> desk_;
   Window host_ = None;  // the window hosted mode draws into
   PixelBox host_size_;
   Window pane_ = None;  // the preview's parent, once it has one
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
   std::unique_ptr<RaceScreen> screen_;
+  std::unique_ptr<CoverWindows> covers_;
+  std::unique_ptr<FrameRateOverlay> frame_rate_;
   DialogWindow* open_dialog_ = nullptr;
   GC blit_gc_ = nullptr;
   Cursor blank_cursor_ = None;
   bool pointer_hidden_ = false;
   bool grabbed_ = false;
+  bool pointer_reported_ = false;
+  bool nothing_arrived_ = false;
   int exit_status_ = 0;
+  int ending_signal_ = 0;
   std::string caption_;
   // The selection a full-screen instance owns while it runs, through this
   // window of ours.

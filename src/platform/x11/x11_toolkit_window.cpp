@@ -24,13 +24,27 @@ void X11Toolkit::SetCaption(std::string_view caption) {
   if (screen_ != nullptr) connection_.SetName(screen_->window(), caption);
 }
 
-// In the host's or the pane's coordinates once the window lives there.
+// In the host's or the pane's coordinates once the window lives there; on
+// the root window, from the primary monitor's corner.
 void X11Toolkit::SetPlacement(const TwipRect& place) {
-  if (screen_ != nullptr) screen_->MoveResize(ToPixels(place));
+  if (screen_ == nullptr) return;
+  PixelBox box = ToPixels(place);
+  if (OnRootWindow()) {
+    box.x += PrimaryArea().x;
+    box.y += PrimaryArea().y;
+  }
+  screen_->MoveResize(box);
+  if (frame_rate_ != nullptr) frame_rate_->FollowParent(box.width, box.height);
 }
 
 TwipRect X11Toolkit::Placement() const {
-  return screen_ != nullptr ? ToTwips(screen_->place()) : TwipRect{};
+  if (screen_ == nullptr) return {};
+  PixelBox box = screen_->place();
+  if (OnRootWindow()) {
+    box.x -= PrimaryArea().x;
+    box.y -= PrimaryArea().y;
+  }
+  return ToTwips(box);
 }
 
 void X11Toolkit::SetWindowVisible(bool visible) {

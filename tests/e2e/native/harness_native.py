@@ -74,6 +74,17 @@ class NativeSession(Session):
         line = host.popen.stdout.readline().decode()
         check("destroyed" in line, f"the test host did not destroy its window ({line!r})")
 
+    def place_pointer(self, x, y):
+        """Puts the pointer at x, y, as the program started next finds it.
+        Xvfb puts its pointer back in the screen's centre whenever its last
+        mapped window goes: a window of one pixel in the bottom-right corner
+        stays for the session."""
+        if getattr(self, "pointer_keeper", None) is None:
+            width, height = self.screen
+            self.pointer_keeper = self.host(width - 1, height - 1, 1, 1)
+        seen = self.probe_native("pointer", str(x), str(y))["pointer"]
+        check(seen == [x, y], f"the pointer put at {x},{y} is at {seen}")
+
     def probe_native(self, *args):
         result = self.worker.run([str(self.worker.helpers / "x11_probe"), *args], timeout=30,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)

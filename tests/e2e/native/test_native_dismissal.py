@@ -11,7 +11,7 @@ SETTLE = 0.5
 
 
 def start_fullscreen(s, pointer=(5, 5)):
-    s.xdotool("mousemove", *(str(v) for v in pointer))
+    s.place_pointer(*pointer)
     saver = s.saver()
     s.require_top_window(SAVER_CAPTION)
     time.sleep(SETTLE)

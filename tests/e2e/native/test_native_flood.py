@@ -8,7 +8,8 @@ from harness_native import SAVER_CAPTION, check, e2e
 @e2e(screen=(1024, 768), group="native_race", cost=60)
 def test_native_flood_adds_no_frame(s):
     def start():
-        s.xdotool("mousemove", str(POINTER_START), str(POINTER_ROW))
+        # Where the pointer is when the window shows arms the pointer rule.
+        s.place_pointer(POINTER_START, POINTER_ROW)
         saver = s.saver()
         appeared = s.wait_x_window(SAVER_CAPTION, timeout=25)
         check(appeared is not None, "the race window did not appear")

@@ -24,7 +24,7 @@ def check_place(control, twips, what):
 
 def check_fullscreen(s, *args):
     width, height = s.screen
-    s.xdotool("mousemove", "3", "3")
+    s.place_pointer(3, 3)
     saver = s.saver(*args)
     window = s.require_top_window(SAVER_CAPTION)
     check(window["pos"] == [0, 0, width, height], f"window at {window['pos']}, expected the whole "
@@ -96,7 +96,7 @@ def test_native_expose_redraws_texts_and_leaves_the_race(s):
     """A window over the tower and the first start light, taken away again:
     the tower's text comes back; the light, drawn only in its own second,
     does not, since the race's drawing is not kept."""
-    s.xdotool("mousemove", "3", "3")
+    s.place_pointer(3, 3)
     saver = s.saver()
     s.require_top_window(SAVER_CAPTION)
     started = time.monotonic()

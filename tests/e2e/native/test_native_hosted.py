@@ -87,7 +87,9 @@ def test_native_window_id_draws_there_and_ends_on_sigterm(s):
     took = time.monotonic() - sent
     check(ended, "SIGTERM did not end the hosted saver")
     check(took <= 0.1, f"SIGTERM took {took * 1000:.0f} ms to end the saver, more than 100 ms")
-    check(saver.popen.returncode == 0, f"the saver ended on SIGTERM with status {saver.popen.returncode}")
+    # Dead by the signal, as the saver daemon expects of a hack it stops.
+    check(saver.popen.returncode == -signal.SIGTERM,
+          f"the saver ended on SIGTERM with status {saver.popen.returncode}, not by the signal")
     window = s.find(host.window)
     check(window is not None and not window["children"], "the race window is left in the host's window")
 
@@ -101,6 +103,8 @@ def test_native_hex_window_id_and_sigint(s):
     check(saver.wait_end(2), "SIGINT did not end the hosted saver")
     took = time.monotonic() - sent
     check(took <= 0.1, f"SIGINT took {took * 1000:.0f} ms")
+    check(saver.popen.returncode == -signal.SIGINT,
+          f"the saver ended on SIGINT with status {saver.popen.returncode}, not by the signal")
 
 
 @e2e(cost=8)

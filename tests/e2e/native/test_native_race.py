@@ -14,7 +14,7 @@ def read_displays(s):
 
 @e2e(screen=(1024, 768), group="native_race", cost=130)
 def test_native_race_run(s):
-    s.xdotool("mousemove", "2", "2")
+    s.place_pointer(2, 2)
     saver = s.saver()
     appeared = s.wait_x_window(SAVER_CAPTION, timeout=25)
     check(appeared is not None, "the race window did not appear")

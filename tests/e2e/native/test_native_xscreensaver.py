@@ -111,6 +111,25 @@ def test_native_under_xscreensaver_daemon(s):
         wait_for(lambda: not running(program), 5, every=0.05)
         check(not running(program), "korvix is still running after -deactivate")
         check(daemon.running(), "the daemon itself ended")
+
+        command(s, prefix, home, "-activate")
+        deadline = time.monotonic() + 10
+        while not running(program) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(running(program), "the daemon did not start korvix again")
+        time.sleep(1.0)
+        # Asked for the next hack, the daemon stops this one with SIGTERM and
+        # logs its end: "exited normally" for a hack dead by the signal,
+        # "abnormally" for one that exits with a status.
+        switched = command(s, prefix, home, "-next")
+        check(switched.returncode == 0, f"-next failed: {switched.stdout.decode()}")
+        deadline = time.monotonic() + 5
+        while "korvix) exited" not in s.stderr_of(daemon) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        endings = [line for line in s.stderr_of(daemon).splitlines() if "korvix) exited" in line]
+        check(endings and all("exited normally" in line for line in endings),
+              f"the daemon logged korvix's end as {endings}")
+        check(not running(program), "korvix is still running after -next")
     finally:
         command(s, prefix, home, "-exit")
         daemon.wait_end(5)

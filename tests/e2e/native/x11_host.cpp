@@ -1,11 +1,13 @@
 // Stands in for a program that hosts a screen saver in a window of its
-// own: opens a window of the given size, prints its id as JSON, then obeys
+// own: opens a window of the given size (an InputOnly one when the fifth
+// argument is "input-only"), prints its id as JSON, then obeys
 // lines on stdin ("resize W H" resizes the window, "destroy" takes it away;
 // the end of input ends).
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -16,9 +18,13 @@ int main(int argc, char** argv) {
   const int height = argc > 4 ? std::atoi(argv[4]) : 240;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
+  const bool input_only = argc > 5 && std::strcmp(argv[5], "input-only") == 0;
   // A dark grey background, so what the saver draws is told from it.
   const Window window =
-      XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0x202020);
+      input_only ? XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0,
+                                 CopyFromParent, InputOnly, CopyFromParent, 0, nullptr)
+                 : XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0,
+                                       0, 0x202020);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);

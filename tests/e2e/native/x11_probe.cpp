@@ -2,11 +2,18 @@
 // one JSON line: every window under the root with its name, class, place,
 // state and, for a list, its rows. "grab" tells whether another client
 // holds the keyboard; "close ID" asks window ID to close, as a window
-// manager's close box does; "cursor" counts the pixels of the cursor shown.
+// manager's close box does; "cursor" counts the pixels of the cursor shown;
+// "hold-server SECONDS" grabs the server that long ("held" once it holds
+// it); "frames ID SECONDS" counts the name changes of window ID, one per
+// frame for the race clock; "mode W H HZ" sets the first monitor to a new
+// mode of that size and refresh (RandR), the screen's size with it;
+// "pointer X Y" puts the pointer there and prints where it is.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +116,111 @@ std::string WindowJson(Display* display, Window window, Window root) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void HoldServer(Display* display, double seconds) {
+  XGrabServer(display);
+  XSync(display, False);
+  std::puts("{\"held\":true}");
+  std::fflush(stdout);
+  const timespec span{static_cast<time_t>(seconds),
+                      static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+  nanosleep(&span, nullptr);
+  XUngrabServer(display);
+  XSync(display, False);
+}
+
+// Counted from the first change on, so the figure is changes per second.
+void CountFrames(Display* display, Window window, double seconds) {
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+  XSync(display, False);
+  int changes = 0;
+  double first = 0.0;
+  double last = 0.0;
+  const double end = Now() + seconds + 1.0;
+  while (Now() < end && (changes == 0 || last - first < seconds)) {
+    if (XPending(display) == 0) {
+      const timespec pause{0, 200'000};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == DestroyNotify) break;
+    if (event.type != PropertyNotify || event.xproperty.atom != name) continue;
+    last = Now();
+    if (changes++ == 0) first = last;
+  }
+  const double span = last - first;
+  std::printf("{\"changes\":%d,\"seconds\":%.3f,\"per_second\":%.2f}\n", changes, span,
+              span > 0 ? (changes - 1) / span : 0.0);
+}
+
+// A server with no window mapped leaves its pointer where it is, whatever
+// moves it: a window of one pixel is mapped in a corner while it moves.
+void PlacePointer(Display* display, Window root, int x, int y) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const int screen = DefaultScreen(display);
+  const Window stand_in = XCreateWindow(
+      display, root, DisplayWidth(display, screen) - 1, DisplayHeight(display, screen) - 1, 1, 1, 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapWindow(display, stand_in);
+  XSync(display, False);
+  XWarpPointer(display, None, root, 0, 0, 0, 0, x, y);
+  XSync(display, False);
+  Window root_return = None;
+  Window child = None;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned int buttons = 0;
+  XQueryPointer(display, root, &root_return, &child, &x, &y, &window_x, &window_y, &buttons);
+  XDestroyWindow(display, stand_in);
+  XSync(display, False);
+  std::printf("{\"pointer\":[%d,%d]}\n", x, y);
+}
+
+// Growing, the screen grows before the monitor does; shrinking, after.
+bool SetMode(Display* display, Window root, unsigned width, unsigned height, double hz) {
+  XRRScreenResources* resources = XRRGetScreenResources(display, root);
+  if (resources == nullptr || resources->ncrtc == 0) return false;
+  const RRCrtc crtc = resources->crtcs[0];
+  XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
+  if (info == nullptr || info->noutput == 0) return false;
+  char name[64];
+  std::snprintf(name, sizeof(name), "%ux%u_%g", width, height, hz);
+  XRRModeInfo mode{};
+  mode.name = name;
+  mode.nameLength = static_cast<unsigned>(std::strlen(name));
+  mode.width = width;
+  mode.height = height;
+  mode.hTotal = width + 320;
+  mode.vTotal = height + 38;
+  mode.dotClock = static_cast<unsigned long>(hz * mode.hTotal * mode.vTotal);
+  const RRMode id = XRRCreateMode(display, root, &mode);
+  XRRAddOutputMode(display, info->outputs[0], id);
+  const int screen = DefaultScreen(display);
+  const bool grows = width > static_cast<unsigned>(DisplayWidth(display, screen)) ||
+                     height > static_cast<unsigned>(DisplayHeight(display, screen));
+  const auto resize = [&] {
+    XRRSetScreenSize(display, root, static_cast<int>(width), static_cast<int>(height),
+                     DisplayWidthMM(display, screen), DisplayHeightMM(display, screen));
+  };
+  if (grows) resize();
+  const Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, 0, 0, id,
+                                         info->rotation, info->outputs, info->noutput);
+  if (!grows) resize();
+  XSync(display, False);
+  XRRFreeCrtcInfo(info);
+  XRRFreeScreenResources(resources);
+  return status == RRSetConfigSuccess;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +244,16 @@ int main(int argc, char** argv) {
     const Status sent = XSendEvent(display, window, False, NoEventMask, &message);
     XSync(display, False);
     std::printf("{\"sent\":%s}\n", sent != 0 ? "true" : "false");
+  } else if (argc > 2 && std::strcmp(argv[1], "hold-server") == 0) {
+    HoldServer(display, std::atof(argv[2]));
+  } else if (argc > 3 && std::strcmp(argv[1], "frames") == 0) {
+    CountFrames(display, std::strtoul(argv[2], nullptr, 0), std::atof(argv[3]));
+  } else if (argc > 4 && std::strcmp(argv[1], "mode") == 0) {
+    const bool set = SetMode(display, root, std::strtoul(argv[2], nullptr, 0),
+                             std::strtoul(argv[3], nullptr, 0), std::atof(argv[4]));
+    std::printf("{\"set\":%s}\n", set ? "true" : "false");
+  } else if (argc > 3 && std::strcmp(argv[1], "pointer") == 0) {
+    PlacePointer(display, root, std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (argc > 1 && std::strcmp(argv[1], "cursor") == 0) {
     // The cursor as the server shows it now; a hidden one has no pixel.
     XFixesCursorImage* cursor = XFixesGetCursorImage(display);

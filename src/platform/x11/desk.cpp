@@ -1,0 +1,147 @@
+#include "platform/x11/desk.h"
+
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace korvix::x11 {
+namespace {
+
+// Beyond this no monitor refreshes; a mode claiming more is garbage.
+constexpr double kHighestRefreshHz = 1000.0;
+constexpr double kLowestRefreshHz = 10.0;
+
+bool Holds(const PixelBox& area, int x, int y) {
+  return x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
+}
+
+struct ResourcesDeleter {
+  void operator()(XRRScreenResources* resources) const { XRRFreeScreenResources(resources); }
+};
+struct CrtcDeleter {
+  void operator()(XRRCrtcInfo* crtc) const { XRRFreeCrtcInfo(crtc); }
+};
+
+double RefreshOf(const XRRScreenResources& resources, RRMode mode) {
+  for (int i = 0; i < resources.nmode; ++i) {
+    const XRRModeInfo& info = resources.modes[i];
+    if (info.id != mode) continue;
+    return RefreshRateOfMode(info.dotClock, info.hTotal, info.vTotal,
+                             (info.modeFlags & RR_Interlace) != 0,
+                             (info.modeFlags & RR_DoubleScan) != 0);
+  }
+  return 0.0;
+}
+
+bool ShowsOutput(const XRRCrtcInfo& crtc, RROutput output) {
+  return std::find(crtc.outputs, crtc.outputs + crtc.noutput, output) !=
+         crtc.outputs + crtc.noutput;
+}
+
+}  // namespace
+
+double RefreshRateOfMode(unsigned long dot_clock, unsigned int h_total, unsigned int v_total,
+                         bool interlaced, bool double_scan) {
+  if (dot_clock == 0 || h_total == 0 || v_total == 0) return 0.0;
+  double lines = v_total;
+  if (double_scan) lines *= 2.0;
+  if (interlaced) lines /= 2.0;
+  return static_cast<double>(dot_clock) / (static_cast<double>(h_total) * lines);
+}
+
+double PacingRate(double refresh_hz) {
+  return refresh_hz >= kLowestRefreshHz && refresh_hz <= kHighestRefreshHz ? refresh_hz
+                                                                           : kFallbackRefreshHz;
+}
+
+void MarkPrimary(std::vector<DeskMonitor>& monitors) {
+  if (monitors.empty()) return;
+  auto primary = std::find_if(monitors.begin(), monitors.end(),
+                              [](const DeskMonitor& monitor) { return monitor.primary; });
+  if (primary == monitors.end()) {
+    primary = std::find_if(monitors.begin(), monitors.end(),
+                           [](const DeskMonitor& monitor) { return Holds(monitor.area, 0, 0); });
+  }
+  if (primary == monitors.end()) primary = monitors.begin();
+  for (DeskMonitor& monitor : monitors) monitor.primary = &monitor == &*primary;
+}
+
+const DeskMonitor* MonitorShowing(const std::vector<DeskMonitor>& monitors, const PixelBox& box) {
+  const int x = box.x + box.width / 2;
+  const int y = box.y + box.height / 2;
+  const DeskMonitor* primary = nullptr;
+  for (const DeskMonitor& monitor : monitors) {
+    if (Holds(monitor.area, x, y)) return &monitor;
+    if (monitor.primary) primary = &monitor;
+  }
+  return primary;
+}
+
+DeskWatch::DeskWatch(Display* display, Window root) : display_(display), root_(root) {
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  randr_ = XRRQueryExtension(display, &randr_event_base_, &error_base) == True &&
+           XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || minor >= 2);
+  if (randr_) XRRSelectInput(display, root, RRScreenChangeNotifyMask);
+}
+
+std::vector<DeskMonitor> DeskWatch::Read() const {
+  // The cheap answer first: asking the server to probe its outputs can
+  // take a real one a noticeable while.
+  std::vector<DeskMonitor> monitors = ReadRandR(false);
+  if (monitors.empty()) monitors = ReadRandR(true);
+  if (monitors.empty()) monitors = ReadXinerama();
+  if (monitors.empty()) {
+    const int screen = DefaultScreen(display_);
+    monitors.push_back(
+        {{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)}, true, 0.0});
+  }
+  MarkPrimary(monitors);
+  return monitors;
+}
+
+std::vector<DeskMonitor> DeskWatch::ReadRandR(bool poll) const {
+  if (!randr_) return {};
+  std::unique_ptr<XRRScreenResources, ResourcesDeleter> resources(
+      poll ? XRRGetScreenResources(display_, root_)
+           : XRRGetScreenResourcesCurrent(display_, root_));
+  if (resources == nullptr) return {};
+  const RROutput primary = XRRGetOutputPrimary(display_, root_);
+  std::vector<DeskMonitor> monitors;
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    std::unique_ptr<XRRCrtcInfo, CrtcDeleter> crtc(
+        XRRGetCrtcInfo(display_, resources.get(), resources->crtcs[i]));
+    if (crtc == nullptr || crtc->mode == None || crtc->noutput == 0) continue;
+    monitors.push_back(
+        {{crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)},
+         primary != None && ShowsOutput(*crtc, primary),
+         RefreshOf(*resources, crtc->mode)});
+  }
+  return monitors;
+}
+
+// Xinerama names no primary and no refresh: its first screen is the
+// primary one.
+std::vector<DeskMonitor> DeskWatch::ReadXinerama() const {
+  int count = 0;
+  if (XineramaIsActive(display_) == False) return {};
+  XineramaScreenInfo* screens = XineramaQueryScreens(display_, &count);
+  std::vector<DeskMonitor> monitors;
+  for (int i = 0; i < count; ++i) {
+    monitors.push_back(
+        {{screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height}, i == 0, 0.0});
+  }
+  if (screens != nullptr) XFree(screens);
+  return monitors;
+}
+
+bool DeskWatch::IsChange(XEvent& event) const {
+  if (!randr_ || event.type != randr_event_base_ + RRScreenChangeNotify) return false;
+  XRRUpdateConfiguration(&event);
+  return true;
+}
+
+}  // namespace korvix::x11

@@ -1,0 +1,62 @@
+// The monitors of the X screen and their refresh: read with XRandR, with
+// Xinerama where the server has no RandR (a nested server's desk of several
+// screens), and as the one whole screen where it has neither.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "platform/x11/text_window.h"
+
+namespace korvix::x11 {
+
+// The rate a race is paced at when no monitor tells its own.
+inline constexpr double kFallbackRefreshHz = 60.0;
+
+struct DeskMonitor {
+  PixelBox area;  // in root-window pixels
+  bool primary = false;
+  double refresh_hz = 0.0;  // 0: not known
+};
+
+// Refresh rate of a mode from its timings; 0 when they tell none (a virtual
+// server's modes carry no dot clock). Interlaced modes show two fields per
+// frame, double-scanned ones each line twice.
+double RefreshRateOfMode(unsigned long dot_clock, unsigned int h_total, unsigned int v_total,
+                         bool interlaced, bool double_scan);
+
+// The frame rate to pace at for a monitor's refresh: the refresh itself, or
+// the fallback where it is unknown or beyond what a monitor shows.
+double PacingRate(double refresh_hz);
+
+// Exactly one monitor marked primary: the one the server marks, else the
+// one holding the root's origin, else the first. Empty stays empty.
+void MarkPrimary(std::vector<DeskMonitor>& monitors);
+
+// The monitor whose area holds the centre of `box` (root pixels), else the
+// primary one; nullptr for an empty desk.
+const DeskMonitor* MonitorShowing(const std::vector<DeskMonitor>& monitors, const PixelBox& box);
+
+class DeskWatch {
+ public:
+  // Asks to hear of every change of the screen's monitors.
+  DeskWatch(Display* display, Window root);
+
+  // Never empty: without RandR or Xinerama, the whole screen.
+  std::vector<DeskMonitor> Read() const;
+  // True for the event that tells a change of monitors or modes; Xlib's
+  // idea of the screen's size is brought up to date.
+  bool IsChange(XEvent& event) const;
+
+ private:
+  std::vector<DeskMonitor> ReadRandR(bool poll) const;
+  std::vector<DeskMonitor> ReadXinerama() const;
+
+  Display* display_;
+  Window root_;
+  bool randr_ = false;
+  int randr_event_base_ = 0;
+};
+
+}  // namespace korvix::x11
