@@ -4,18 +4,17 @@
 // event is handled.
 #pragma once
 
-#include <functional>
 #include <utility>
 
 #include "toolkit/saver_core.h"
 
 namespace korvix {
 
+// `End` is any callable that ends the program and does not return.
+template <typename End>
 class EndAtOnce final : public RaceWindowEvents {
  public:
-  // `end` ends the program and does not return.
-  EndAtOnce(RaceWindowEvents& core, std::function<void()> end)
-      : core_(core), end_(std::move(end)) {}
+  EndAtOnce(RaceWindowEvents& core, End end) : core_(core), end_(std::move(end)) {}
 
   Verdict OnKeyDown(Key key) override { return Check(core_.OnKeyDown(key)); }
   Verdict OnKeyPress(char32_t character) override { return Check(core_.OnKeyPress(character)); }
@@ -37,7 +36,7 @@ class EndAtOnce final : public RaceWindowEvents {
 
  private:
   RaceWindowEvents& core_;
-  std::function<void()> end_;
+  End end_;
 };
 
 }  // namespace korvix

@@ -1,7 +1,5 @@
 #include "platform/win32/modal_dialog.h"
 
-#include <utility>
-
 #include "platform/win32/child_controls.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/resource_ids.h"
@@ -30,8 +28,8 @@ HWND CreateHiddenOwner(HINSTANCE instance) {
 }  // namespace
 
 ModalDialog::ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events,
-                         std::function<void()> end)
-    : instance_(instance), screen_(screen), events_(events), end_(std::move(end)) {}
+                         void (*end)())
+    : instance_(instance), screen_(screen), events_(events), end_(end) {}
 
 ModalDialog::~ModalDialog() {
   if (window_ != nullptr) {

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <map>
 
 #include "platform/win32/gdi_objects.h"
@@ -18,8 +17,7 @@ namespace korvix::win32 {
 class ModalDialog {
  public:
   // `end` ends the program at once, for a button that answers kEndNow.
-  ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events,
-              std::function<void()> end);
+  ModalDialog(HINSTANCE instance, const ScreenMetrics& screen, DialogEvents& events, void (*end)());
   ~ModalDialog();
   ModalDialog(const ModalDialog&) = delete;
   ModalDialog& operator=(const ModalDialog&) = delete;
@@ -56,7 +54,7 @@ class ModalDialog {
   HINSTANCE instance_;
   const ScreenMetrics& screen_;
   DialogEvents& events_;
-  std::function<void()> end_;
+  void (*end_)();
   BrushCache brushes_;
   Colours window_colours_{};
   OwnedFont window_font_;

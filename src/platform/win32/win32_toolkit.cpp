@@ -16,10 +16,9 @@ Win32Toolkit::~Win32Toolkit() {
 
 // The window and its controls are real system windows, so other processes
 // can find and read them. A handler's kEndNow ends the process on the spot
-// (ExitProcess): no further message is handled and no window procedure
-// returns. Otherwise the loop returns when WM_QUIT arrives.
+// (EndProcess). Otherwise the loop returns when WM_QUIT arrives.
 void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
-  events_ = std::make_unique<EndAtOnce>(core, [] { ExitProcess(0); });
+  events_ = std::make_unique<EndAtOnce<void (*)()>>(core, EndProcess);
   form_ = std::make_unique<RaceForm>(instance_, screen_, *events_);
   covers_ = std::make_unique<CoverWindows>(instance_, *events_);
   if (!form_->Create(design)) return;
@@ -27,6 +26,8 @@ void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   if (FormWindow() != nullptr) ShowWindow();
   events_->Check(RunSaverLoop(core, pacer_, pacer_.deadlines()));
 }
+
+void Win32Toolkit::EndProcess() { ExitProcess(0); }
 
 std::string Win32Toolkit::ArgumentText() const {
   return ArgumentsAfterProgramName(Narrow(GetCommandLineW()));

@@ -83,6 +83,8 @@ class Win32Toolkit final : public Platform,
   void ShowPointer() override;
 
  private:
+  // ExitProcess: no handler runs after this, no window procedure returns.
+  [[noreturn]] static void EndProcess();
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;
 
@@ -90,7 +92,7 @@ class Win32Toolkit final : public Platform,
   ScreenMetrics screen_;
   ClockSeededRandom random_{*this};
   FramePacer pacer_;
-  std::unique_ptr<EndAtOnce> events_;
+  std::unique_ptr<EndAtOnce<void (*)()>> events_;
   std::unique_ptr<RaceForm> form_;
   std::unique_ptr<CoverWindows> covers_;
   ModalDialog* open_dialog_ = nullptr;

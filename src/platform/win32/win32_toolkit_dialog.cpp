@@ -10,7 +10,7 @@ namespace korvix::win32 {
 // button's kEndNow ends the process there, as every handler's does.
 Verdict Win32Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
   const VisualStyles styles(instance_);
-  ModalDialog dialog(instance_, screen_, events, [] { ExitProcess(0); });
+  ModalDialog dialog(instance_, screen_, events, EndProcess);
   if (!dialog.Create(design)) return Verdict::kGoOn;
   ModalDialog* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;

@@ -73,7 +73,7 @@ X11Toolkit::~X11Toolkit() {
 // returns once the race window is gone.
 void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   Display* display = connection_.display();
-  events_ = std::make_unique<EndAtOnce>(core, [this] { EndProgram(); });
+  events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
   RaceScreenSetup setup;
   setup.parent = options_.hosted() ? host_ : connection_.root();
   setup.format = format_;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,7 +144,7 @@ class X11Toolkit final : public Platform,
   Window host_ = None;  // the window hosted mode draws into
   PixelBox host_size_;
   Window pane_ = None;  // the preview's parent, once it has one
-  std::unique_ptr<EndAtOnce> events_;
+  std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
   std::unique_ptr<RaceScreen> screen_;
   std::unique_ptr<CoverWindows> covers_;
   std::unique_ptr<FrameRateOverlay> frame_rate_;
