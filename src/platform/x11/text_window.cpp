@@ -158,7 +158,8 @@ void TextWindow::DrawIfChanged() {
 
 void TextWindow::DrawChangedGlyphs() {
   changed_ = false;
-  std::vector<XftCharSpec> glyphs = LayOutGlyphs();
+  std::vector<XftCharSpec>& glyphs = laid_out_;
+  LayOutGlyphs(glyphs);
   const std::vector<XftCharSpec>& shown = *shown_glyphs_;
   const auto same = [](const XftCharSpec& a, const XftCharSpec& b) {
     return a.ucs4 == b.ucs4 && a.x == b.x;
@@ -181,7 +182,8 @@ void TextWindow::DrawChangedGlyphs() {
                   static_cast<int>(glyphs.size() - first));
   XCopyArea(display, buffer_, window_, gc_, from, 0, Dimension(buffer_width_ - from),
             Dimension(buffer_height_), from, 0);
-  shown_glyphs_ = std::move(glyphs);
+  // The two buffers change places: no allocation a frame.
+  std::swap(*shown_glyphs_, laid_out_);
 }
 
 void TextWindow::EnsureBuffer() {
@@ -212,7 +214,8 @@ void TextWindow::DrawNow() {
   if (font_ != nullptr && draw_ != nullptr) {
     switch (kind_) {
       case TextKind::kLabel:
-        shown_glyphs_ = LayOutGlyphs();
+        shown_glyphs_.emplace();
+        LayOutGlyphs(*shown_glyphs_);
         XftDrawCharSpec(draw_, &fore_, font_, shown_glyphs_->data(),
                         static_cast<int>(shown_glyphs_->size()));
         break;
@@ -232,9 +235,8 @@ void TextWindow::DrawNow() {
 // A face that draws wider than the design's (a substitute for the design
 // face) would lose the text's end: such a text is squeezed into the label,
 // each character moved in proportion, as the Win32 layer does.
-std::vector<XftCharSpec> TextWindow::LayOutGlyphs() {
-  std::vector<XftCharSpec> glyphs;
-  std::vector<int> starts;
+void TextWindow::LayOutGlyphs(std::vector<XftCharSpec>& glyphs) {
+  glyphs.clear();
   int pen = 0;
   const auto* bytes = reinterpret_cast<const FcChar8*>(text_.data());
   for (int at = 0, left = static_cast<int>(text_.size()); left > 0;) {
@@ -243,16 +245,13 @@ std::vector<XftCharSpec> TextWindow::LayOutGlyphs() {
     if (used <= 0) break;
     at += used;
     left -= used;
-    glyphs.push_back({character, 0, static_cast<short>(font_->ascent)});
-    starts.push_back(pen);
+    glyphs.push_back({character, static_cast<short>(pen), static_cast<short>(font_->ascent)});
     pen += Advance(character);
   }
-  const bool squeeze = pen > place_.width && pen > 0;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const long start = squeeze ? static_cast<long>(starts[i]) * place_.width / pen : starts[i];
-    glyphs[i].x = static_cast<short>(start);
+  if (pen <= place_.width || pen <= 0) return;
+  for (XftCharSpec& glyph : glyphs) {
+    glyph.x = static_cast<short>(static_cast<long>(glyph.x) * place_.width / pen);
   }
-  return glyphs;
 }
 
 int TextWindow::Advance(FcChar32 character) {

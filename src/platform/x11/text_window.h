@@ -66,7 +66,8 @@ class TextWindow {
 
  private:
   void PublishRows();
-  std::vector<XftCharSpec> LayOutGlyphs();
+  // The glyphs of the text at their places, into `glyphs`.
+  void LayOutGlyphs(std::vector<XftCharSpec>& glyphs);
   int Advance(FcChar32 character);
   void DrawChangedGlyphs();
   void DrawRows(XftDraw* draw) const;
@@ -93,6 +94,7 @@ class TextWindow {
   // A label's glyphs as its buffer and window show them; none when they
   // must be drawn whole.
   std::optional<std::vector<XftCharSpec>> shown_glyphs_;
+  std::vector<XftCharSpec> laid_out_;
   std::map<FcChar32, int> advances_;
 };
 
