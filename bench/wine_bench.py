@@ -365,6 +365,26 @@ def rows_for(size, saver, baseline, late):
     return rows
 
 
+def growth_rows(summaries):
+    """How the CPU with all cars in view grows from the smallest screen
+    measured to the largest: the cars are the same, so it should not."""
+    if len(summaries) < 2:
+        return []
+    area = lambda size: int(size.split("x")[0]) * int(size.split("x")[1])  # noqa: E731
+    small, large = min(summaries, key=area), max(summaries, key=area)
+
+    def growth(name):
+        low = summaries[small][name].get("cpu_all_cars.total")
+        high = summaries[large][name].get("cpu_all_cars.total")
+        return high / low if low and high is not None else None
+
+    saver, baseline = growth("saver"), growth("baseline")
+    return [{"figure": f"CPU, all 22 cars on screen, {large} over {small}", "key": "cpu_all_cars.total.growth",
+             "size": f"{large}/{small}", "unit": "x", "saver": saver, "baseline": baseline,
+             "ratio": saver / baseline if saver is not None and baseline else None,
+             "target": "<= 1.2", "met": saver is not None and saver <= 1.2}]
+
+
 def main():
     # Stopped from outside, the stages still end their Xvfb and wineserver.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -373,7 +393,7 @@ def main():
     parser.add_argument("--win32-bench", required=True, help="folder of korvix_baseline.exe and korvix_wine_helper.exe")
     parser.add_argument("--xwatch", required=True)
     parser.add_argument("--pairs", type=int, default=3)
-    parser.add_argument("--sizes", default="1920x1080,1024x768")
+    parser.add_argument("--sizes", default="3840x2160,1920x1080,1024x768")
     parser.add_argument("--late", type=float, default=30.0, help="seconds after the start of the late CPU sample")
     parser.add_argument("--frame-seconds", type=float, default=10.0)
     parser.add_argument("--work", default=str(REPO / "build" / "bench"))
@@ -393,6 +413,7 @@ def main():
         prefix = Prefix(root, files, root)
         runs = []
         rows = []
+        summaries = {}
         for size_text in options.sizes.split(","):
             size = tuple(int(v) for v in size_text.split("x"))
             by_program = {"saver": [], "baseline": []}
@@ -404,8 +425,10 @@ def main():
                     record.update({"size": size_text, "pair": pair + 1})
                     by_program[name].append(record)
                     runs.append(record)
-            rows += rows_for(size_text, summarise(by_program["saver"]), summarise(by_program["baseline"]),
+            summaries[size_text] = {name: summarise(records) for name, records in by_program.items()}
+            rows += rows_for(size_text, summaries[size_text]["saver"], summaries[size_text]["baseline"],
                              options.late)
+        rows += growth_rows(summaries)
         scr = Path(options.saver).stat().st_size
         rows.append({"figure": ".scr size", "key": "scr_bytes", "size": "", "unit": "bytes", "saver": scr,
                      "baseline": (helpers / "korvix_baseline.exe").stat().st_size,

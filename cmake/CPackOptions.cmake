@@ -27,4 +27,12 @@ if(CPACK_GENERATOR STREQUAL "NSIS")
   korvix_nsis_value(VERSION "${CPACK_PACKAGE_VERSION}")
   korvix_nsis_value(FILE_VERSION "${CPACK_PACKAGE_VERSION}.0")
   korvix_nsis_value(PUBLISHER "${CPACK_PACKAGE_VENDOR}")
+  # scripts/release --sign: the uninstaller is signed as makensis writes it,
+  # by scripts/sign-file staged beside the files (StageInstallerFiles.cmake),
+  # which takes the key from its environment, not from the script.
+  if(CPACK_KORVIX_SIGN)
+    set(CPACK_KORVIX_NSIS_SIGN 1)
+  else()
+    set(CPACK_KORVIX_NSIS_SIGN 0)
+  endif()
 endif()

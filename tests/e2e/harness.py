@@ -94,12 +94,15 @@ def wait_for(ask, timeout, every=0.1, until=bool):
 TESTS = []
 
 
-def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False, randr=False):
+def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False, randr=False,
+        fonts_mapped=True):
     """Marks a test function; `screen` is the virtual display it needs, or
     `monitors` the (width, height) of each monitor of a desk of several
     (`randr`: a desk whose server keeps RandR);
-    `cost` a rough run time in seconds used to balance the workers, and
-    `fresh_prefix` asks for a Wine prefix no other test has used."""
+    `cost` a rough run time in seconds used to balance the workers,
+    `fresh_prefix` asks for a Wine prefix no other test has used, and
+    `fonts_mapped=False` for one without the Japanese faces mapped to the
+    IPA fonts, as a user's own Wine is."""
 
     def mark(function):
         function.e2e_screen = tuple(screen)
@@ -108,6 +111,7 @@ def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False
         function.e2e_group = group or function.__module__
         function.e2e_cost = cost
         function.e2e_fresh_prefix = fresh_prefix
+        function.e2e_fonts_mapped = fonts_mapped
         TESTS.append(function)
         return function
 
@@ -325,6 +329,7 @@ class Worker(DisplayWorker):
         self.saver = Path(saver)
         self.packages = Path(packages)
         self.prefix_used = False
+        self.fonts_mapped = True
         self.prefix = self.root / "prefix"
         # The saver and helpers run from inside the prefix's C: drive, so the
         # paths Windows sees are short and stable.
@@ -340,26 +345,29 @@ class Worker(DisplayWorker):
         self.prepare_prefix()
 
     def prepare_for(self, test):
-        if test.e2e_fresh_prefix and self.prefix_used:
-            self.renew_prefix()
+        fonts_differ = self.fonts_mapped != test.e2e_fonts_mapped
+        if fonts_differ or (test.e2e_fresh_prefix and self.prefix_used):
+            self.renew_prefix(test.e2e_fonts_mapped)
         self.prefix_used = True
 
-    def renew_prefix(self):
+    def renew_prefix(self, fonts_mapped=True):
         """Replaces the prefix with a new one, for a test that needs one no
-        other test has touched."""
+        other test has touched, or one with or without the font mapping."""
         self.wineserver_kill()
         shutil.rmtree(self.prefix, ignore_errors=True)
-        self.prepare_prefix()
+        self.prepare_prefix(fonts_mapped)
 
-    def prepare_prefix(self):
+    def prepare_prefix(self, fonts_mapped=True):
         self.prefix_used = False
+        self.fonts_mapped = fonts_mapped
         self.run(["wineboot", "--init"], timeout=180, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineserver", "-w"], timeout=180)
-        reg = self.root / "fonts.reg"
-        write_font_replacements(reg)
-        self.run(["wine", "regedit", "/S", str(reg)], timeout=120,
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.run(["wineserver", "-w"], timeout=120)
+        if fonts_mapped:
+            reg = self.root / "fonts.reg"
+            write_font_replacements(reg)
+            self.run(["wine", "regedit", "/S", str(reg)], timeout=120,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.run(["wineserver", "-w"], timeout=120)
         self.bin.mkdir(parents=True, exist_ok=True)
         shutil.copy2(self.saver, self.bin / "korvix.scr")
         for helper in HELPERS:

@@ -135,10 +135,14 @@ def test_hostile_command_lines_2(s):
 
 
 def try_pane_line(s, name, arg, outcome):
+    """`outcome` is ENDS, "preview", or a function of the host's pane event
+    that gives one of them."""
     host = s.host("--arg", arg, "--close-after", "20", "--wait", "3")
     pane = s.next_event(host, "pane", 20)
     check(pane is not None and s.next_event(host, "started", 10) is not None,
           f"{name}: the preview host did not start the saver")
+    if callable(outcome):
+        outcome, arg = outcome(pane)
     if outcome == ENDS:
         check(s.next_event(host, "saver_ended", 8) is not None, f"{name}: the saver did not end within 8 s")
         check(not s.windows(PREVIEW_CAPTION, children=False, visible=False), f"{name}: a preview window was left")
@@ -164,12 +168,24 @@ def test_hostile_pane_handles(s):
         kill_savers(s)
     # A handle that may become the saver's own window: Wine matches a handle
     # whose upper half is 0 by its slot alone, and a new window tends to get
-    # the slot that the last saver's window left free.
+    # the slot that the last saver's window left free. The host's windows,
+    # made first, may take it instead: then the handle names that window,
+    # and the saver treats it as it would be named in full.
     with s.part("p_handle_of_own_window"):
         saver = s.saver("/x")
         window = s.wait_window(DESIGN_CAPTION, children=False)
         check(window is not None, "the /x saver did not show its window")
         s.probe("close", "--hwnd", str(window["hwnd"]))
         check(saver.wait_end(10), "the /x saver did not end on WM_CLOSE")
-        try_pane_line(s, "p_handle_of_own_window", f"/p {window['hwnd'] & 0xFFFF}", ENDS)
+        slot = window["hwnd"] & 0xFFFF
+
+        def outcome_by_owner(pane):
+            for role, arg, outcome in (("pane", "/p {pane}", "preview"), ("host", "/p {host}", "preview"),
+                                       ("message", "/p {message}", ENDS), ("hidden", "/p {hidden}", ENDS)):
+                if pane[role] & 0xFFFF == slot:
+                    s.note(f"p_handle_of_own_window: slot {slot:#x} went to the host's {role} window")
+                    return outcome, arg
+            return ENDS, f"/p {slot}"
+
+        try_pane_line(s, "p_handle_of_own_window", f"/p {slot}", outcome_by_owner)
     kill_savers(s)

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
@@ -140,19 +141,47 @@ def test_installer_installs_runs_and_uninstalls(s):
         check_nothing_installed(s, "after the uninstall")
 
 
-@e2e(cost=25, fresh_prefix=True)
-def test_uninstaller_keeps_a_saver_chosen_since(s):
-    check_nothing_installed(s, "before the install")
-    install_silently(s)
-    other = r"C:\windows\system32\other.scr"
-    s.worker.run(["wine", "reg", "add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/t", "REG_SZ", "/d", other, "/f"],
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    check(s.registry(DESKTOP_KEY, "SCRNSAVE.EXE").get("value") == other, "could not choose another saver")
-    state = uninstall_silently(s)
-    check(state["current_saver"] == other, f"the uninstaller changed the other saver's setting to "
-                                           f"{state['current_saver']!r}")
-    active = s.registry(DESKTOP_KEY, "ScreenSaveActive")
-    check(active.get("value") == "1", f"the uninstaller turned the other saver off ({active.get('value')!r})")
+def choose_saver(s, path, active="1"):
+    for name, value in (("SCRNSAVE.EXE", path), ("ScreenSaveActive", active)):
+        s.worker.run(["wine", "reg", "add", DESKTOP_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(s.registry(DESKTOP_KEY, "SCRNSAVE.EXE").get("value") == path, f"could not choose the saver {path}")
+
+
+OTHER_SAVER = r"C:\windows\system32\other.scr"
+LATER_SAVER = r"C:\windows\system32\later.scr"
+# (case, the saver chosen before the install, the one chosen after it, the
+# saver and ScreenSaveActive the uninstall leaves)
+UNINSTALL_SAVERS = [
+    ("gives_back_the_saver_it_replaced", OTHER_SAVER, None, OTHER_SAVER, "1"),
+    ("leaves_none_where_there_was_none", None, None, None, "0"),
+    ("keeps_a_saver_chosen_since", None, LATER_SAVER, LATER_SAVER, "1"),
+    ("keeps_a_saver_chosen_since_over_the_one_replaced", OTHER_SAVER, LATER_SAVER, LATER_SAVER, "1"),
+]
+
+
+@e2e(cost=60, fresh_prefix=True)
+def test_uninstaller_leaves_the_saver_the_user_expects(s):
+    for case, before, after, left, active in UNINSTALL_SAVERS:
+        with s.part(case):
+            check_nothing_installed(s, "before the install")
+            if before:
+                choose_saver(s, before)
+            install_silently(s)
+            current = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")
+            check(current.get("value") == INSTALLED_SAVER, f"the install left SCRNSAVE.EXE {current.get('value')!r}")
+            if after:
+                choose_saver(s, after)
+            state = uninstall_silently(s)
+            check(state["current_saver"] == left, f"the uninstall left SCRNSAVE.EXE {state['current_saver']!r}, "
+                                                  f"expected {left!r}")
+            found = s.registry(DESKTOP_KEY, "ScreenSaveActive")
+            check(found.get("value") == active, f"the uninstall left ScreenSaveActive {found.get('value')!r}, "
+                                                f"expected {active!r}")
+            kept = s.registry(r"HKCU\Software\Korvix", "PreviousSaver")
+            check(not kept["key"], "the uninstall left the key HKCU\\Software\\Korvix")
+        s.worker.run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def setup_window(s):
@@ -300,40 +329,128 @@ def test_installer_script_refuses_values_that_could_steer_it(s):
                     check(f"-- {name}={value}\n" in output, f"{name} is not {value!r}: {output.strip()}")
 
 
-@e2e(cost=180)
-def test_release_script_builds_every_artefact_from_a_clean_clone(s):
-    """A clone has only what is committed: nothing built, nothing left over."""
-    version = project_version()
+def release_artefacts():
+    return sorted([f"korvix-{project_version()}-win64-setup.exe", f"korvix-{project_version()}-win64.zip",
+                   debian_package().name])
+
+
+def release_in_a_clean_clone(scratch, folder, *options, env=None):
+    """Clones the repository into `scratch`/`folder`, runs scripts/release
+    there and returns its build/release folder. A clone has only what is
+    committed: nothing built, nothing left over."""
+    clone = Path(scratch) / folder / "korvix"
+    clone.parent.mkdir(parents=True)
+    subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Two compile jobs, so the build does not starve the timing of tests beside it.
+    env = dict(os.environ, KORVIX_JOBS="2", **(env or {}))
+    env.pop("SOURCE_DATE_EPOCH", None)
+    started = time.monotonic()
+    result = subprocess.run([str(clone / "scripts" / "release"), *options], cwd=str(clone), stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
+    output = result.stdout.decode("utf-8", "replace")
+    check(result.returncode == 0, f"scripts/release {' '.join(options)} exited with {result.returncode}: "
+                                  f"{output[-2000:]}")
+    return clone / "build" / "release", output, time.monotonic() - started
+
+
+@e2e(cost=150)
+def test_release_script_builds_every_artefact_from_a_clean_clone_and_again_the_same(s):
+    artefacts = release_artefacts()
     with tempfile.TemporaryDirectory(prefix="korvix-release-") as scratch:
-        clone = Path(scratch) / "korvix"
-        subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Two compile jobs, so the build does not starve the timing of tests beside it.
-        env = dict(os.environ, KORVIX_JOBS="2")
-        result = subprocess.run([str(clone / "scripts" / "release")], cwd=str(clone), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
-        output = result.stdout.decode("utf-8", "replace")
-        check(result.returncode == 0, f"scripts/release exited with {result.returncode}: {output[-2000:]}")
-        out = clone / "build" / "release"
-        artefacts = sorted([f"korvix-{version}-win64-setup.exe", f"korvix-{version}-win64.zip",
-                            debian_package().name])
-        names = sorted(path.name for path in out.iterdir())
-        check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
-        sums = {}
-        for line in (out / "SHA256SUMS").read_text(encoding="utf-8").splitlines():
-            digest, name = line.split(maxsplit=1)
-            sums[name.lstrip("*")] = digest
-        check(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}")
-        for name, digest in sums.items():
-            check(hashlib.sha256((out / name).read_bytes()).hexdigest() == digest, f"SHA256SUMS is wrong for {name}")
+        out, output, took = release_in_a_clean_clone(scratch, "first")
+        s.note(f"scripts/release took {took:.0f} s with two compile jobs")
+        with s.part("artefacts_and_checksums"):
+            names = sorted(path.name for path in out.iterdir())
+            check(names == sorted(artefacts + ["SHA256SUMS"]), f"build/release holds {names}")
+            sums = {}
+            for line in (out / "SHA256SUMS").read_text(encoding="utf-8").splitlines():
+                digest, name = line.split(maxsplit=1)
+                sums[name.lstrip("*")] = digest
+            check(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}")
+            for name, digest in sums.items():
+                check(hashlib.sha256((out / name).read_bytes()).hexdigest() == digest,
+                      f"SHA256SUMS is wrong for {name}")
+                check(f"{digest}  {name}" in output, f"scripts/release did not print the checksum of {name}")
+            with zipfile.ZipFile(out / f"korvix-{project_version()}-win64.zip") as archive:
+                check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
+                      f"the released zip holds {sorted(archive.namelist())}")
+        with s.part("a_second_build_elsewhere_later_is_byte_identical"):
+            # Another folder, of another length, and a later second: neither may show.
+            time.sleep(2)
+            again, _, _ = release_in_a_clean_clone(scratch, "second-build-elsewhere")
+            for name in artefacts + ["SHA256SUMS"]:
+                check((out / name).read_bytes() == (again / name).read_bytes(),
+                      f"{name} differs between two builds of one commit")
+            with zipfile.ZipFile(out / f"korvix-{project_version()}-win64.zip") as archive:
+                scr = archive.read("korvix.scr")
+            pe = int.from_bytes(scr[0x3C:0x40], "little")
+            check(scr[pe + 8:pe + 12] == bytes(4), "korvix.scr carries a link time in its PE header")
+
+
+def osslsigncode_verify(path, certificate):
+    result = subprocess.run(["osslsigncode", "verify", "-CAfile", str(certificate), "-in", str(path)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    return result.returncode == 0, result.stdout.decode("utf-8", "replace")
+
+
+def tampered_copy(path, scratch):
+    """A copy of `path` with one byte of its code changed."""
+    data = bytearray(path.read_bytes())
+    data[len(data) // 3] ^= 0x01
+    copy = Path(scratch) / ("tampered-" + path.name)
+    copy.write_bytes(bytes(data))
+    return copy
+
+
+@e2e(cost=90, fresh_prefix=True)
+def test_release_script_signs_the_saver_the_installer_and_its_uninstaller(s):
+    version = project_version()
+    with tempfile.TemporaryDirectory(prefix="korvix-signed-release-") as scratch:
+        key, certificate = Path(scratch) / "key.pem", Path(scratch) / "certificate.pem"
+        made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                               "-subj", "/CN=Korvix throwaway test signer", "-addext", "extendedKeyUsage=codeSigning",
+                               "-keyout", str(key), "-out", str(certificate)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=60)
+        check(made.returncode == 0, "openssl could not make a throwaway certificate")
+        out, _, _ = release_in_a_clean_clone(scratch, "signed", "--sign",
+                                             env={"KORVIX_SIGN_CERT": str(certificate), "KORVIX_SIGN_KEY": str(key)})
+        setup = out / f"korvix-{version}-win64-setup.exe"
+        saver = Path(scratch) / "korvix.scr"
         with zipfile.ZipFile(out / f"korvix-{version}-win64.zip") as archive:
-            check(sorted(archive.namelist()) == ["LICENSE", "README", "korvix.scr"],
-                  f"the released zip holds {sorted(archive.namelist())}")
+            saver.write_bytes(archive.read("korvix.scr"))
+        for what, path in (("saver", saver), ("installer", setup)):
+            with s.part(f"{what}_signed"):
+                ok, said = osslsigncode_verify(path, certificate)
+                check(ok, f"the released {path.name} does not verify: {said[-800:]}")
+            with s.part(f"{what}_tampered_fails"):
+                ok, said = osslsigncode_verify(tampered_copy(path, scratch), certificate)
+                check(not ok, f"{path.name} with one byte changed still verifies: {said[-400:]}")
+        with s.part("installed_uninstaller_and_saver_signed"):
+            shutil.copy2(setup, s.worker.bin / setup.name)
+            result = s.worker.run(["wine", s.windows_path(setup.name), "/S"], timeout=120, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, cwd=str(s.worker.bin))
+            check(result.returncode == 0, f"the signed installer exited with {result.returncode}")
+            for path in (drive_c(s, "Program Files", "Korvix", "Uninstall.exe"),
+                         drive_c(s, "windows", "system32", "korvix.scr")):
+                check(path.is_file(), f"the signed installer left no {path.name}")
+                ok, said = osslsigncode_verify(path, certificate)
+                check(ok, f"the installed {path.name} does not verify: {said[-800:]}")
 
 
 NATIVE_BUILD = REPO / "build" / "x11"
 HACK = Path("usr/libexec/xscreensaver/korvix")
 HACK_DESCRIPTION = Path("usr/share/xscreensaver/config/korvix.xml")
+MANUAL_PAGE = Path("usr/share/man/man6/korvix.6.gz")
+DESKTOP_ENTRY = Path("usr/share/applications/screensavers/korvix.desktop")
+DOCUMENTS = Path("usr/share/doc/korvix")
+# Every file the package installs, as Debian's own hacks lay them out.
+PACKAGE_FILES = [HACK, HACK_DESCRIPTION, MANUAL_PAGE, DESKTOP_ENTRY, DOCUMENTS / "copyright",
+                 DOCUMENTS / "changelog.gz", DOCUMENTS / "README.Debian"]
+# The options XScreenSaver hands its hacks; the manual page documents each.
+XSCREENSAVER_OPTIONS = ["-root", "-window", "-window-id", "-install", "-visual", "-mono", "-delay", "-nice",
+                        "-geometry", "-fps"]
+DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 
 
 def debian_package():
@@ -353,6 +470,30 @@ def dpkg_root(root, *args):
                           stderr=subprocess.STDOUT, timeout=120)
 
 
+def unpacked_package(scratch):
+    """The package's files unpacked under `scratch`, which it returns."""
+    subprocess.run(["dpkg-deb", "-x", str(debian_package()), str(scratch)], check=True, timeout=60)
+    return Path(scratch)
+
+
+def run_man(*args):
+    """man's plain-text rendering, in UTF-8 and 80 columns; (exit code, text,
+    groff's and man's warnings)."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANPAGER="cat", PAGER="cat")
+    result = subprocess.run(["man", "--warnings", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL, env=env, timeout=60)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+
+
+def hack_description(root):
+    """The hack description's label, program name, command arguments and the
+    arguments its settings can add."""
+    hack = ET.parse(root / HACK_DESCRIPTION).getroot()
+    commands = [c.get("arg") for c in hack.iter("command")]
+    settings = [b.get("arg-set") for b in hack.iter("boolean") if b.get("arg-set")]
+    return hack.get("_label"), hack.get("name"), commands, settings
+
+
 @e2e(cost=5)
 def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
     deb = debian_package()
@@ -364,24 +505,175 @@ def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
         installed = dpkg_root(root, "-i", str(deb))
         check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
         with s.part("installed"):
-            check((root / HACK).is_file() and (root / HACK).stat().st_mode & 0o111,
-                  f"no executable hack at /{HACK}")
-            check((root / HACK_DESCRIPTION).is_file(), f"no XScreenSaver description at /{HACK_DESCRIPTION}")
+            files = sorted(p.relative_to(root) for p in (root / "usr").rglob("*") if not p.is_dir())
+            check(files == sorted(PACKAGE_FILES), f"the install put {[str(p) for p in files]}, "
+                                                  f"not {[str(p) for p in sorted(PACKAGE_FILES)]}")
+            check((root / HACK).stat().st_mode & 0o111, f"/{HACK} is not executable")
             check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
                   "the XScreenSaver description does not describe the hack korvix")
-            for name in ("copyright", "changelog.gz"):
-                check((root / "usr" / "share" / "doc" / "korvix" / name).is_file(), f"no /usr/share/doc/korvix/{name}")
             answer = subprocess.run([str(root / HACK), "--version"], stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=30)
             said = answer.stdout.decode(errors="replace").strip()
             check(answer.returncode == 0 and said == f"korvix {project_version()}",
                   f"the installed hack's --version said {said!r} (exit {answer.returncode})")
+        with s.part("man_6_korvix"):
+            code, text, warnings = run_man("-M", str(root / "usr" / "share" / "man"), "6", "korvix")
+            check(code == 0, f"man 6 korvix failed ({code}): {warnings.strip()}")
+            check(re.search(r"^NAME\n\s+korvix - \S", text, re.M), f"man 6 korvix shows no NAME line: {text[:300]!r}")
         with s.part("removed"):
             removed = dpkg_root(root, "-r", "korvix")
             check(removed.returncode == 0, f"dpkg -r failed: {removed.stdout.decode(errors='replace')}")
             left = sorted(str(p.relative_to(root)) for p in (root / "usr").rglob("*") if not p.is_dir()) \
                 if (root / "usr").exists() else []
             check(not left, f"dpkg -r left {left}")
+
+
+def manual_section(text, title):
+    """The body of one section of a rendered manual page."""
+    found = re.search(rf"^{re.escape(title)}\n(.*?)(?=^[A-Z][A-Z ]+\n|\Z)", text, re.M | re.S)
+    check(found is not None, f"the manual page has no {title} section")
+    return found.group(1)
+
+
+def option_words(text):
+    """The options a text names, -word or --word (as one, since the program
+    takes both), and the Windows switches."""
+    found = re.findall(r"(?<![\w/-])(--?[a-z][a-z-]*[a-z]|/[scpa])(?![\w-])", text)
+    return {re.sub(r"^--", "-", word) for word in found}
+
+
+def xscreensaver_line(text, where):
+    """The one line that a text tells the user to add to ~/.xscreensaver."""
+    lines = [line.strip() for line in text.splitlines() if line.strip().startswith('"Korvix"')]
+    check(len(lines) == 1, f"{where} gives {len(lines)} lines for ~/.xscreensaver: {lines}")
+    return lines[0]
+
+
+@e2e(cost=3)
+def test_debian_manual_page_renders_and_documents_the_program(s):
+    with tempfile.TemporaryDirectory() as scratch:
+        root = unpacked_package(scratch)
+        code, text, warnings = run_man("-l", str(root / MANUAL_PAGE))
+        check(code == 0 and text.strip(), f"man -l failed ({code}): {warnings.strip()}")
+        with s.part("renders_without_warnings"):
+            check(not warnings.strip(), f"man -l warns: {warnings.strip()}")
+            check("\u2010" not in text, "a hyphen renders as U+2010, which a shell does not take as a dash")
+        with s.part("sections"):
+            for title in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "HOSTED MODES", "WINDOWS SWITCHES",
+                          "XSCREENSAVER", "ENVIRONMENT", "FILES", "EXIT STATUS", "SEE ALSO"):
+                manual_section(text, title)
+        documented = option_words(manual_section(text, "OPTIONS") + manual_section(text, "WINDOWS SWITCHES"))
+        with s.part("every_option_of_help"):
+            helped = subprocess.run([str(root / HACK), "--help"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    timeout=30).stdout.decode()
+            missing = sorted(option_words(helped) - documented)
+            check(option_words(helped), f"--help names no option: {helped!r}")
+            check(not missing, f"--help lists {missing}, which the manual page's options leave out")
+        with s.part("xscreensaver_options"):
+            _, _, commands, settings = hack_description(root)
+            for option in XSCREENSAVER_OPTIONS + commands + settings:
+                check("-" + option.lstrip("-") in documented, f"the manual page does not document {option}")
+        with s.part("hosted_modes"):
+            hosted = manual_section(text, "HOSTED MODES")
+            for word in ("-root", "-window-id", "XSCREENSAVER_WINDOW", "SIGTERM"):
+                check(word in hosted, f"the hosted modes do not mention {word}")
+        with s.part("files"):
+            files = manual_section(text, "FILES")
+            for path in (HACK, HACK_DESCRIPTION, DESKTOP_ENTRY):
+                check(f"/{path}" in files, f"FILES does not name /{path}")
+        with s.part("the_same_line_for_xscreensaver_everywhere"):
+            label, name, commands, _ = hack_description(root)
+            line = xscreensaver_line(manual_section(text, "XSCREENSAVER"), "the manual page")
+            expected = re.compile(rf'^"{re.escape(label)}"\s+{re.escape(name)}\s+{re.escape(" ".join(commands))}'
+                                  r'\s+\\n\\$')
+            check(expected.match(line), f"the manual page's line {line!r} is not the hack description's "
+                                        f"{label!r}, {name!r} and {commands}")
+            for where, document in (("README.md", (REPO / "README.md").read_text(encoding="utf-8")),
+                                    ("README.Debian", (root / DOCUMENTS / "README.Debian").read_text())):
+                check(xscreensaver_line(document, where) == line, f"{where} gives another line than the manual page")
+
+
+def deb822(text):
+    """The paragraphs of a Debian control-style file, each as {field: value};
+    continuation lines keep their leading space and " ." stays as it is."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip("\n")):
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")):
+                check(name is not None, f"a continuation line opens a paragraph: {line!r}")
+                fields[name] += "\n" + line
+            else:
+                name, _, value = line.partition(":")
+                check(_, f"not a field: {line!r}")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+@e2e(cost=2)
+def test_debian_copyright_is_machine_readable_and_says_what_license_says(s):
+    with tempfile.TemporaryDirectory() as scratch:
+        text = (unpacked_package(scratch) / DOCUMENTS / "copyright").read_text(encoding="utf-8")
+    header, *files = deb822(text)
+    check(header.get("Format") == DEP5_FORMAT, f"the copyright's Format is {header.get('Format')!r}")
+    check(header.get("Upstream-Name") == "Korvix", f"Upstream-Name is {header.get('Upstream-Name')!r}")
+    every = [p for p in files if p.get("Files") == "*"]
+    check(len(every) == 1, f"the copyright has {len(every)} paragraphs for Files: *")
+    licence = (REPO / "LICENSE").read_text(encoding="utf-8")
+    holder = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
+    check(every[0].get("Copyright") == holder, f"Copyright is {every[0].get('Copyright')!r}, LICENSE says {holder!r}")
+    name, _, body = every[0].get("License", "").partition("\n")
+    check(name == "Expat", f"the licence is named {name!r}, not Expat (Debian's name for the MIT licence)")
+    terms = "\n".join("" if line == " ." else line[1:] for line in body.splitlines())
+    check(terms.strip() == licence[licence.index("Permission is hereby granted"):].strip(),
+          "the copyright's licence text is not LICENSE's")
+
+
+def desktop_entry(text):
+    lines = [line for line in text.splitlines() if line and not line.startswith("#")]
+    check(lines and lines[0] == "[Desktop Entry]", f"not a desktop entry: {lines[:1]}")
+    return dict(line.split("=", 1) for line in lines[1:])
+
+
+@e2e(cost=2)
+def test_debian_desktop_entry_is_like_xscreensaver_data_ones(s):
+    debian_entries = sorted(Path("/usr/share/applications/screensavers").glob("*.desktop"))
+    check(debian_entries, "xscreensaver-data's screen-saver entries are not installed (scripts/setup-deps)")
+    theirs = desktop_entry(debian_entries[0].read_text(encoding="utf-8"))
+    with tempfile.TemporaryDirectory() as scratch:
+        root = unpacked_package(scratch)
+        ours = desktop_entry((root / DESKTOP_ENTRY).read_text(encoding="utf-8"))
+        label, _, commands, _ = hack_description(root)
+    check(sorted(ours) == sorted(theirs), f"our entry has {sorted(ours)}, {debian_entries[0].name} {sorted(theirs)}")
+    for key in ("Type", "Terminal", "StartupNotify", "Categories", "OnlyShowIn"):
+        check(ours[key] == theirs[key], f"{key} is {ours[key]!r}, xscreensaver-data's is {theirs[key]!r}")
+    check(ours["Name"] == label, f"Name is {ours['Name']!r}, the hack description's label {label!r}")
+    check(ours["Exec"].split() == [f"/{HACK}", *commands], f"Exec is {ours['Exec']!r}")
+    check(ours["TryExec"] == f"/{HACK}", f"TryExec is {ours['TryExec']!r}")
+    check(re.search(r"\. Written by Korvix Works\.$", ours["Comment"]), f"Comment is {ours['Comment']!r}")
+
+
+# (what, readelf's arguments, what its output shows of it, whether the program must have it)
+HARDENING = [
+    ("binding at start (-z now)", ["-d"], r"\(FLAGS(_1)?\)\s+Flags:.*\bNOW\b", True),
+    ("a read-only relocation table (-z relro)", ["-l"], r"\bGNU_RELRO\b", True),
+    ("stack protectors", ["--dyn-syms", "-W"], r"\b__stack_chk_fail\b", True),
+    ("fortified libc calls", ["--dyn-syms", "-W"], r"\b__\w+_chk\b", True),
+    ("the compilers' .comment", ["-S", "-W"], r"\s\.comment\s", False),
+]
+
+
+@e2e(cost=2)
+def test_debian_package_program_is_hardened(s):
+    with tempfile.TemporaryDirectory() as scratch:
+        program = unpacked_package(scratch) / HACK
+        for what, args, pattern, present in HARDENING:
+            with s.part(re.sub(r"\W+", "_", what).strip("_")):
+                shown = subprocess.run(["readelf", *args, str(program)], stdout=subprocess.PIPE, check=True,
+                                       timeout=30).stdout.decode()
+                found = bool(re.search(pattern, shown))
+                check(found == present, f"the program {'lacks' if present else 'still carries'} {what}")
 
 
 @e2e(cost=15)
@@ -403,9 +695,17 @@ def test_debian_package_depends_on_what_the_hack_links_and_passes_lintian(s):
             packages = {line.split(":")[0].strip() for line in owners.splitlines() if ":" in line}
             check(packages & depends, f"the hack links {library} (from {sorted(packages)}) but the package "
                                       f"depends only on {sorted(depends)}")
+    with s.part("maintainer"):
+        maintainer = subprocess.run(["dpkg-deb", "--field", str(deb), "Maintainer"], stdout=subprocess.PIPE,
+                                    check=True).stdout.decode().strip()
+        address = re.fullmatch(r"Korvix Works <[\w.+-]+@([\w-]+\.)+([a-z]+)>", maintainer)
+        check(address and address.group(2) not in ("example", "invalid", "test", "localhost"),
+              f"the maintainer is {maintainer!r}, not Korvix Works at a real address")
     with s.part("lintian"):
-        result = subprocess.run(["lintian", "--fail-on", "error", str(deb)], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=300)
-        output = result.stdout.decode(errors="replace")
-        errors = [line for line in output.splitlines() if line.startswith("E:")]
-        check(result.returncode == 0 and not errors, f"lintian reports errors: {output.strip()}")
+        # Every tag counts, down to the pedantic and the informational ones.
+        result = subprocess.run(["lintian", "--pedantic", "--display-info", str(deb)], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=300)
+        tags = result.stdout.decode(errors="replace").strip()
+        s.note(f"lintian --pedantic --display-info: {tags or 'no tag'}")
+        check(result.returncode == 0 and not tags,
+              f"lintian exited {result.returncode} and reports: {tags} {result.stderr.decode(errors='replace')}")

@@ -1,7 +1,9 @@
 #include "platform/win32/fonts.h"
 
 #include <cmath>
-#include <string>
+#include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "platform/win32/text.h"
 
@@ -10,24 +12,108 @@ namespace {
 
 constexpr wchar_t kDialogFace[] = L"MS Shell Dlg";
 
+// Japanese faces of Windows and its supplemental fonts first, then Latin
+// faces of the same pitch that every Windows has, then Wine's own Tahoma.
+constexpr std::initializer_list<const wchar_t*> kFixedPitchFallbacks = {
+    L"MS Gothic", L"MS UI Gothic", L"Yu Gothic", L"Meiryo", L"Consolas", L"Courier New", L"Tahoma"};
+constexpr std::initializer_list<const wchar_t*> kProportionalFallbacks = {
+    L"MS PGothic", L"MS UI Gothic", L"Yu Gothic", L"Meiryo", L"Segoe UI", L"Arial", L"Tahoma"};
+
+// What the clock, the banner and the tower show: a face without one of
+// these would draw it as an empty box.
+constexpr wchar_t kShownCharacters[] =
+    L"0123456789:-! ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
 // Negative: a character height, as the point size means, not a cell height.
 int FontHeight(float points, int dpi_y) {
   const int decipoints = static_cast<int>(std::lround(points * 10.0f));
   return -MulDiv(decipoints, dpi_y, 720);
 }
 
+int CALLBACK OnFaceFound(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found) {
+  const bool fixed_pitch = (font->lfPitchAndFamily & 0x3) == FIXED_PITCH;
+  reinterpret_cast<std::vector<InstalledFace>*>(found)->push_back(
+      {font->lfFaceName, font->lfCharSet, fixed_pitch});
+  return 1;
+}
+
+// Every face installed in `charset` (DEFAULT_CHARSET: in any set), once per
+// set; only `face` when it is given. Vertical faces ("@...") are left out.
+std::vector<InstalledFace> InstalledFaces(HDC dc, const std::wstring& face, BYTE charset) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = charset;
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  std::vector<InstalledFace> found;
+  EnumFontFamiliesExW(dc, &wanted, OnFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  std::erase_if(found, [](const InstalledFace& each) { return each.face.starts_with(L'@'); });
+  return found;
+}
+
+bool HasShownCharacters(HDC dc, const InstalledFace& candidate) {
+  HFONT font =
+      CreateFontW(0, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, candidate.charset, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, candidate.face.c_str());
+  if (font == nullptr) return false;
+  HGDIOBJ before = SelectObject(dc, font);
+  constexpr int kCount = static_cast<int>(std::size(kShownCharacters)) - 1;
+  WORD glyphs[kCount] = {};
+  const bool mapped = GetGlyphIndicesW(dc, kShownCharacters, kCount, glyphs,
+                                       GGI_MARK_NONEXISTING_GLYPHS) == static_cast<DWORD>(kCount);
+  SelectObject(dc, before);
+  DeleteObject(font);
+  if (!mapped) return false;
+  for (WORD glyph : glyphs) {
+    if (glyph == 0xFFFF) return false;
+  }
+  return true;
+}
+
+// `face` as installed (any face when empty) that shows the texts, in
+// `charset` where it has it, else in any set; with `pitch`, only a face of
+// that pitch.
+bool FindUsable(HDC dc, const std::wstring& face, BYTE charset, InstalledFace& usable,
+                std::optional<bool> fixed_pitch = std::nullopt) {
+  for (BYTE asked : {charset, static_cast<BYTE>(DEFAULT_CHARSET)}) {
+    for (const InstalledFace& found : InstalledFaces(dc, face, asked)) {
+      if (fixed_pitch && found.fixed_pitch != *fixed_pitch) continue;
+      if (HasShownCharacters(dc, found)) {
+        usable = found;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
+InstalledFace ChooseInstalledFace(HDC dc, const FontDesign& font) {
+  const InstalledFace design{Widen(font.face), static_cast<BYTE>(font.charset)};
+  InstalledFace usable;
+  if (FindUsable(dc, design.face, design.charset, usable)) return usable;
+  for (const wchar_t* face : font.fixed_pitch ? kFixedPitchFallbacks : kProportionalFallbacks) {
+    if (FindUsable(dc, face, design.charset, usable)) return usable;
+  }
+  // None of the known faces: any installed one that shows the texts, those
+  // of the design's set and pitch first.
+  if (FindUsable(dc, L"", design.charset, usable, font.fixed_pitch)) return usable;
+  if (FindUsable(dc, L"", design.charset, usable)) return usable;
+  return design;
+}
+
 OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y) {
-  const bool dialog_font = font.face.empty();
-  const std::wstring face = dialog_font ? std::wstring(kDialogFace) : Widen(font.face);
-  const DWORD charset = dialog_font ? DEFAULT_CHARSET : static_cast<DWORD>(font.charset);
+  InstalledFace chosen{kDialogFace, DEFAULT_CHARSET};
+  if (!font.face.empty()) {
+    HDC screen = GetDC(nullptr);
+    chosen = ChooseInstalledFace(screen, font);
+    ReleaseDC(nullptr, screen);
+  }
   const DWORD pitch_and_family =
       font.fixed_pitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
   return OwnedFont(CreateFontW(FontHeight(font.points, dpi_y), 0, 0, 0,
-                               font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                               font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, chosen.charset,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               pitch_and_family, face.c_str()));
+                               pitch_and_family, chosen.face.c_str()));
 }
 
 }  // namespace korvix::win32

@@ -3,15 +3,33 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/win32/gdi_objects.h"
 #include "toolkit/design.h"
 
 namespace korvix::win32 {
 
-// The design's face, size and weight at `dpi_y`. An empty face stands for
-// the dialog font, "MS Shell Dlg" in the default character set. The pitch
-// and family hints let a system without the face still pick a font that
-// covers the design's character set.
+// A face this system has, and the character set it has it in.
+struct InstalledFace {
+  std::wstring face;
+  BYTE charset = DEFAULT_CHARSET;
+  bool fixed_pitch = false;
+};
+
+// The design's face where the system has it in the design's character set;
+// otherwise the first installed face of a short list for the same purpose
+// (Japanese faces first, then Latin ones of the same pitch, Tahoma last),
+// in the character set it is installed in; failing all, any installed face
+// of the design's set and pitch. Each must have glyphs for the digits,
+// letters and punctuation the race shows: for a face that is missing, GDI's
+// mapper may pick one without them, which draws every text as boxes. The
+// design's own face and set when no face has them.
+InstalledFace ChooseInstalledFace(HDC dc, const FontDesign& font);
+
+// The design's size and weight at `dpi_y`, in the face ChooseInstalledFace
+// gives. An empty face stands for the dialog font, "MS Shell Dlg" in the
+// default character set, which the system always maps.
 OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y);
 
 }  // namespace korvix::win32

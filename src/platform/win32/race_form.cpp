@@ -88,9 +88,7 @@ void RaceForm::CreateControl(const ControlDesign& design) {
       control.window = CreateOwnerDrawnList(instance_, window_, design, place);
       break;
     case ControlKind::kPicture:
-      control.picture = CreatePicture(design, place);
-      control.window = control.picture->window();
-      return;
+      return;  // CreatePictures makes it
     case ControlKind::kButton:
       control.window = CreatePushButton(instance_, window_, design.id, design, place);
       break;
@@ -100,10 +98,26 @@ void RaceForm::CreateControl(const ControlDesign& design) {
   if (design.kind == ControlKind::kLabel && design.auto_size) SizeLabelToText(control.window);
 }
 
+void RaceForm::CreatePictures() {
+  if (window_ == nullptr) return;
+  for (auto& [id, control] : controls_) {
+    if (control.design.kind != ControlKind::kPicture || control.picture != nullptr) continue;
+    control.picture = CreatePicture(control.design, screen_.ToPixels(control.design.place));
+    control.window = control.picture->window();
+  }
+}
+
 std::unique_ptr<PictureBox> RaceForm::CreatePicture(const ControlDesign& design,
                                                     PixelBox place) const {
   return std::make_unique<PictureBox>(instance_, window_, design.id, BitmapResource(design),
                                       POINT{place.x, place.y}, design.visible);
+}
+
+void RaceForm::SetControlVisible(ControlId id, bool visible) {
+  const auto found = controls_.find(id);
+  if (found == controls_.end()) return;
+  found->second.design.visible = visible;
+  if (found->second.window != nullptr) SetVisibleStyle(found->second.window, visible);
 }
 
 HFONT RaceForm::FontOf(const Control& control) const {

@@ -32,10 +32,19 @@ class RaceForm {
   // The class has CS_OWNDC: this DC is the window's for its whole life.
   HDC surface() const { return surface_; }
 
-  // The child window of a control; nullptr for an id the design lacks.
+  // Creates the twelve sprite boxes and loads their bitmaps, which Create
+  // leaves for later: nothing needs them before the window is shown, and
+  // the window is on the screen sooner without them. Called by the toolkit
+  // right after it showed the window; once.
+  void CreatePictures();
+
+  // The child window of a control; nullptr for an id the design lacks, and
+  // for a picture box not created yet.
   HWND ControlWindow(ControlId id) const;
-  // nullptr unless `id` is a picture box.
+  // nullptr unless `id` is a picture box, created.
   const PictureBox* Picture(ControlId id) const;
+  // A picture box not created yet takes the setting with it when it is.
+  void SetControlVisible(ControlId id, bool visible);
   // Replaces the control's own font by one `points` large.
   void SetFontSize(ControlId id, float points);
 

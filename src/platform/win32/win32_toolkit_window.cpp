@@ -39,6 +39,7 @@ void Win32Toolkit::ShowWindow() {
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
+  if (form_ != nullptr) form_->CreatePictures();
 }
 
 // Erases to black and repaints the controls before returning.
@@ -64,7 +65,7 @@ void Win32Toolkit::SetControlPlacement(ControlId control, const TwipRect& place)
 }
 
 void Win32Toolkit::SetControlVisible(ControlId control, bool visible) {
-  SetVisibleStyle(ControlWindow(control), visible);
+  if (form_ != nullptr) form_->SetControlVisible(control, visible);
 }
 
 void Win32Toolkit::ListClear(ControlId list) {
@@ -94,6 +95,18 @@ PixelSize Win32Toolkit::PicturePixelSize(ControlId picture) const {
   return {box->size().cx, box->size().cy};
 }
 
+namespace {
+
+// Each blit goes to the display on its own: Wine would otherwise hand over
+// one rectangle around every car drawn since the last hand-over, both lanes
+// and the whole screen's height, which grows with the screen while the
+// cars do not. Wine's key-state query hands the drawing over (after a look
+// for display events) without the round trip to wineserver and the yield
+// that an empty message peek costs; on Windows it only reads a key state.
+void HandOverBlit() { GetAsyncKeyState(0); }
+
+}  // namespace
+
 // From the picture's memory DC (the bitmap selected into it) onto the
 // window's CS_OWNDC device context, got once; it clips the child controls
 // away.
@@ -102,6 +115,7 @@ void Win32Toolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::
   const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
   if (box == nullptr || form_->surface() == nullptr) return;
   ::BitBlt(form_->surface(), x, y, width, height, box->surface(), 0, 0, SRCCOPY);
+  HandOverBlit();
 }
 
 }  // namespace korvix::win32

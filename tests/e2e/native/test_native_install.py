@@ -27,3 +27,12 @@ def test_native_install_layout(s):
     check(commands == ["-root"], f"the description's command arguments are {commands}")
     description = (hack.findtext("_description") or "").strip()
     check(description, "the hack description has no description text")
+    check(description.splitlines()[-1].startswith("Written by Korvix Works"),
+          f"the description does not end with a \"Written by\" line: {description.splitlines()[-1]!r}")
+    settings = {b.get("_label"): b.get("arg-set") for b in hack.iter("boolean")}
+    check(settings.get("Show frame rate") == "--fps", f"the description's check boxes are {settings}")
+    # The program reads every argument before --version: it takes all that the settings can hand it.
+    every = [*commands, *settings.values(), "--version"]
+    answer = subprocess.run([str(program), *every], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=10)
+    check(answer.returncode == 0 and answer.stdout.startswith(b"korvix "),
+          f"korvix {' '.join(every)} exited {answer.returncode}: {answer.stdout.decode(errors='replace').strip()}")
