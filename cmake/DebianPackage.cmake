@@ -18,13 +18,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, fonts-ipafont-gothic")
+# On Wayland an idle daemon starts it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "swayidle")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # The long description, under the summary, in lines of under 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Korvix stages an endless motor race: twenty-two cars from eleven teams\n"
     "run 50-lap races past a fixed track-side camera, with a race clock, a\n"
-    "lap banner and a timing tower. It runs as an XScreenSaver hack.")
+    "lap banner and a timing tower. It runs as an XScreenSaver hack, and on\n"
+    "Wayland desks (sway, river, Hyprland and others with the layer shell)\n"
+    "under an idle daemon such as swayidle.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 
 set(KORVIX_DEBIAN_DIR "${PROJECT_BINARY_DIR}/debian")

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/common/sprites.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/pixmap_upload.h"
-#include "platform/x11/sprites.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::vector<Pixmap> sprites;
   for (int sprite = 0; sprite < kSprites; ++sprite) {
     sprites.push_back(uploader.Upload(
-        window, format, korvix::x11::EmbeddedPicture(korvix::PictureSource::kCar, sprite)));
+        window, format, korvix::common::EmbeddedPicture(korvix::PictureSource::kCar, sprite)));
   }
   GC gc = XCreateGC(display, window, 0, nullptr);
   XSetGraphicsExposures(display, gc, False);

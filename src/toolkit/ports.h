@@ -86,8 +86,8 @@ class Clock {
   // Called by the start sequence's passes and once by every race frame:
   // milliseconds of a monotonic clock; wraps after 2^32.
   virtual std::uint32_t TickCount() const = 0;
-  // Called by SeedRandomFromClock only: the finest clock reading the
-  // system has, to seed from.
+  // Called by ClockSeededRandom::SeedFromClock only: the finest clock
+  // reading the system has, to seed from.
   virtual std::uint64_t FineTicks() const = 0;
 };
 

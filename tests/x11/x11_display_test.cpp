@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/sprites.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/launch_target.h"
 #include "platform/x11/pixmap_upload.h"
-#include "platform/x11/sprites.h"
 #include "platform/x11/x11_toolkit.h"
 
 namespace korvix::x11 {
@@ -126,13 +126,13 @@ FontDesign Face(const char* face, float points, bool fixed_pitch) {
 
 TEST(FontChoice, DesignFacesFallBackToIpaGothic) {
   // setup-deps installs the IPA fonts; the Windows faces come only with Windows.
-  if (ChooseFamily(Face(kFixedFace, 9, true)) == kFixedFace) {
+  if (common::ChooseFamily(Face(kFixedFace, 9, true)) == kFixedFace) {
     GTEST_SKIP() << "this machine has the design faces themselves";
   }
-  EXPECT_EQ(ChooseFamily(Face(kFixedFace, 9, true)), "IPAGothic");
-  EXPECT_EQ(ChooseFamily(Face(kProportionalFace, 12, false)), "IPAPGothic");
-  EXPECT_EQ(ChooseFamily(Face("", 9, false)), "IPAPGothic");
-  EXPECT_EQ(ChooseFamily(Face("IPAGothic", 9, false)), "IPAGothic");
+  EXPECT_EQ(common::ChooseFamily(Face(kFixedFace, 9, true)), "IPAGothic");
+  EXPECT_EQ(common::ChooseFamily(Face(kProportionalFace, 12, false)), "IPAPGothic");
+  EXPECT_EQ(common::ChooseFamily(Face("", 9, false)), "IPAPGothic");
+  EXPECT_EQ(common::ChooseFamily(Face("IPAGothic", 9, false)), "IPAGothic");
 }
 
 TEST_F(OnServer, TextExtentsFollowFaceAndSize) {
@@ -154,7 +154,7 @@ TEST_F(OnServer, TextExtentsFollowFaceAndSize) {
   const TextExtents large_text = fonts.Measure(large, "0:00:00:000");
   EXPECT_GT(large_text.width, small_text.width * 3 / 2);
   EXPECT_GT(large_text.height, small_text.height * 3 / 2);
-  EXPECT_NEAR(small_text.height, PixelSizeOfPoints(9), 5);
+  EXPECT_NEAR(small_text.height, common::PixelSizeOfPoints(9), 5);
 
   // Japanese texts draw real glyphs, each as wide as two Latin letters.
   const FcChar32 setting = 0x8A2D;  // 設
@@ -183,14 +183,14 @@ std::uint32_t Rgb(const XImage& image, int x, int y, const PixelFormat& format) 
 
 TEST(Sprites, EveryPictureIsCompiledIn) {
   for (int sprite = 0; sprite < 11; ++sprite) {
-    const RgbImage car = EmbeddedPicture(PictureSource::kCar, sprite);
+    const RgbImage car = common::EmbeddedPicture(PictureSource::kCar, sprite);
     EXPECT_EQ(car.width, 45) << "car " << sprite;
     EXPECT_EQ(car.height, 100) << "car " << sprite;
   }
-  const RgbImage light = EmbeddedPicture(PictureSource::kStartLight, 0);
+  const RgbImage light = common::EmbeddedPicture(PictureSource::kStartLight, 0);
   EXPECT_EQ(light.width, 40);
   EXPECT_EQ(light.height, 40);
-  EXPECT_TRUE(EmbeddedPicture(PictureSource::kCar, 11).pixels.empty());
+  EXPECT_TRUE(common::EmbeddedPicture(PictureSource::kCar, 11).pixels.empty());
   EXPECT_TRUE(DecodeBitmap({}).pixels.empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(OnServer, UploadedPictureHoldsEveryPixel) {
   const PixelFormat format = DefaultFormat(*connection_);
   const PixmapUploader uploader(*connection_);
   EXPECT_TRUE(uploader.uses_shared_memory()) << "a local Xvfb offers MIT-SHM";
-  const RgbImage car = EmbeddedPicture(PictureSource::kCar, 3);
+  const RgbImage car = common::EmbeddedPicture(PictureSource::kCar, 3);
   const Pixmap pixmap = uploader.Upload(connection_->root(), format, car);
   ASSERT_NE(pixmap, None);
   XImage* image = XGetImage(display(), pixmap, 0, 0, car.width, car.height, AllPlanes, ZPixmap);
@@ -273,7 +273,7 @@ WindowDesign OnePictureWindow() {
 TEST_F(OnServer, CarBlitLandsWhereAsked) {
   const PixelFormat format = DefaultFormat(*connection_);
   X11Toolkit toolkit(*connection_, ParseLaunchOptions({"/s"}, nullptr));
-  const RgbImage car = EmbeddedPicture(PictureSource::kCar, 5);
+  const RgbImage car = common::EmbeddedPicture(PictureSource::kCar, 5);
   constexpr int kX = 210;
   constexpr int kY = 150;
   XImage* image = nullptr;

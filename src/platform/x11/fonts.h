@@ -1,6 +1,5 @@
-// Fonts through fontconfig and Xft. The design names the Japanese system
-// faces; where they are missing the IPA Gothic faces stand in, and failing
-// those any face that covers Japanese, so the texts always render.
+// Fonts through Xft, in the family common::ChooseFamily picks for the
+// design face.
 #pragma once
 
 #include <X11/Xft/Xft.h>
@@ -10,17 +9,10 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/common/font_family.h"
 #include "toolkit/design.h"
 
 namespace korvix::x11 {
-
-// Pixels of an em at the saver's 96 dots per inch.
-double PixelSizeOfPoints(float points);
-
-// The family fontconfig will open for `font`: the design face if it is
-// installed, else IPA Gothic (fixed or proportional as the design asks),
-// else a family with Japanese coverage; empty when there is none at all.
-std::string ChooseFamily(const FontDesign& font);
 
 struct TextExtents {
   int width = 0;

@@ -7,20 +7,40 @@
 #include <vector>
 
 #include "korvix_version.h"
+#include "platform/common/backend_choice.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/launch_target.h"
 #include "platform/x11/standard_descriptors.h"
 #include "platform/x11/x11_toolkit.h"
 #include "shell/saver.h"
+#ifdef KORVIX_WITH_WAYLAND
+#include "platform/wayland/entry.h"
+#endif
 
 using korvix::x11::LaunchAction;
 using korvix::x11::LaunchOptions;
 
 int main(int argc, char** argv) {
   korvix::x11::OpenClosedStandardDescriptors();
-  const LaunchOptions options = korvix::x11::ParseLaunchOptions(
-      std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+  const korvix::common::BackendChoice choice = korvix::common::ChooseBackend(
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv("WAYLAND_DISPLAY"));
+  if (!choice.error.empty()) {
+    std::fprintf(stderr, "korvix: %s\n", choice.error.c_str());
+    return 2;
+  }
+#ifdef KORVIX_WITH_WAYLAND
+  if (choice.backend == korvix::common::Backend::kWayland) {
+    return korvix::wayland::RunProgram(choice.arguments);
+  }
+#else
+  if (choice.backend == korvix::common::Backend::kWayland) {
+    std::fputs("korvix: this build has no Wayland backend; use --x11\n", stderr);
+    return 2;
+  }
+#endif
+  const LaunchOptions options =
+      korvix::x11::ParseLaunchOptions(choice.arguments, std::getenv("XSCREENSAVER_WINDOW"));
   switch (options.action) {
     case LaunchAction::kHelp:
       std::fputs(korvix::x11::UsageText().c_str(), stdout);

@@ -5,8 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/common/sprites.h"
 #include "platform/x11/display_connection.h"
-#include "platform/x11/sprites.h"
 
 namespace korvix::x11 {
 

@@ -97,7 +97,7 @@ void RaceScreen::CreateControl(const ControlDesign& design) {
 // The picture is the box's background: the server draws it on every expose.
 void RaceScreen::CreatePicture(Control& control) {
   Display* display = connection_.display();
-  const RgbImage image = EmbeddedPicture(control.design.picture, control.design.sprite);
+  const RgbImage image = common::EmbeddedPicture(control.design.picture, control.design.sprite);
   PictureBox& box = control.picture;
   box.pixmap = uploader_.Upload(window_, format_, image);
   box.width = image.width;

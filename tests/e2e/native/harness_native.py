@@ -31,7 +31,9 @@ class NativeWorker(DisplayWorker):
 
     def env(self):
         env = super().env()
-        env.pop("XSCREENSAVER_WINDOW", None)
+        # On a Wayland desk the program would choose Wayland: these are X11's tests.
+        for name in ("XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
+            env.pop(name, None)
         return env
 
 

@@ -1,10 +1,10 @@
-#include "platform/x11/sprites.h"
+#include "platform/common/sprites.h"
 
 #include <iterator>
 
-#include "platform/x11/korvix_sprites.h"
+#include "platform/common/korvix_sprites.h"
 
-namespace korvix::x11 {
+namespace korvix::common {
 
 RgbImage EmbeddedPicture(PictureSource source, int sprite) {
   using embedded::Bytes;
@@ -19,4 +19,4 @@ RgbImage EmbeddedPicture(PictureSource source, int sprite) {
   return DecodeBitmap({car.data, car.size});
 }
 
-}  // namespace korvix::x11
+}  // namespace korvix::common

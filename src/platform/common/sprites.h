@@ -5,9 +5,9 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/design.h"
 
-namespace korvix::x11 {
+namespace korvix::common {
 
 // The picture a picture box of this design shows; empty for kNone.
 RgbImage EmbeddedPicture(PictureSource source, int sprite);
 
-}  // namespace korvix::x11
+}  // namespace korvix::common

@@ -1,0 +1,22 @@
+// Which backend the one korvix program runs on: Wayland when WAYLAND_DISPLAY
+// is set, X11 otherwise; --wayland and --x11 force one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvix::common {
+
+enum class Backend { kX11, kWayland };
+
+struct BackendChoice {
+  Backend backend = Backend::kX11;
+  // The arguments without --wayland and --x11.
+  std::vector<std::string> arguments;
+  std::string error;  // both forced: what was wrong, in a sentence
+};
+
+// `arguments` are argv[1..]; `wayland_display` is nullptr when unset.
+BackendChoice ChooseBackend(const std::vector<std::string>& arguments, const char* wayland_display);
+
+}  // namespace korvix::common

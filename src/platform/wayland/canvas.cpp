@@ -1,0 +1,111 @@
+#include "platform/wayland/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvix::wayland {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const int left = std::max(a.x, b.x);
+  const int top = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.width, b.x + b.width);
+  const int bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+Rect Bounds(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  return {left, top, std::max(a.x + a.width, b.x + b.width) - left,
+          std::max(a.y + a.height, b.y + b.height) - top};
+}
+
+// A rectangle inside one already listed adds nothing; one that touches or
+// overlaps a listed one joins it when the union is little more than both.
+void Damage::Add(const Rect& rect) {
+  if (rect.empty()) return;
+  for (Rect& listed : rects_) {
+    if (Intersect(listed, rect) == rect) return;
+    const Rect joined = Bounds(listed, rect);
+    const long both = static_cast<long>(listed.width) * listed.height +
+                      static_cast<long>(rect.width) * rect.height;
+    if (static_cast<long>(joined.width) * joined.height <= both + both / 4) {
+      listed = joined;
+      return;
+    }
+  }
+  if (rects_.size() < kMostRects) {
+    rects_.push_back(rect);
+    return;
+  }
+  Rect all = rect;
+  for (const Rect& listed : rects_) all = Bounds(all, listed);
+  rects_.assign(1, all);
+}
+
+void Damage::AddAll(const std::vector<Rect>& rects) {
+  for (const Rect& rect : rects) Add(rect);
+}
+
+std::vector<Rect> Damage::Take() {
+  std::vector<Rect> taken;
+  taken.swap(rects_);
+  return taken;
+}
+
+void Canvas::Resize(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  damage_.Take();
+  damage_.Add({0, 0, width_, height_});
+}
+
+void Canvas::Fill(const Rect& rect, std::uint32_t rgb) {
+  const Rect at = Clip(rect);
+  if (at.empty()) return;
+  for (int y = at.y; y < at.y + at.height; ++y) {
+    std::fill_n(mutable_row(y) + at.x, at.width, rgb);
+  }
+  damage_.Add(at);
+}
+
+void Canvas::Blit(const RgbImage& image, int x, int y, int width, int height) {
+  const Rect source_part{x, y, std::min(width, image.width), std::min(height, image.height)};
+  const Rect at = Clip(source_part);
+  if (at.empty()) return;
+  for (int row = at.y; row < at.y + at.height; ++row) {
+    const std::uint32_t* from =
+        image.pixels.data() + static_cast<std::size_t>(row - y) * image.width + (at.x - x);
+    std::memcpy(mutable_row(row) + at.x, from, static_cast<std::size_t>(at.width) * 4);
+  }
+  damage_.Add(at);
+}
+
+void Canvas::Blend(int x, int y, const std::uint8_t* mask, int mask_width, int mask_rows, int pitch,
+                   std::uint32_t rgb, const Rect& clip) {
+  const Rect at = Intersect(Clip({x, y, mask_width, mask_rows}), clip);
+  if (at.empty()) return;
+  for (int row = at.y; row < at.y + at.height; ++row) {
+    const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(row - y) * pitch - x;
+    std::uint32_t* target = mutable_row(row);
+    for (int column = at.x; column < at.x + at.width; ++column) {
+      const unsigned alpha = coverage[column];
+      if (alpha == 0) continue;
+      const std::uint32_t under = target[column];
+      std::uint32_t mixed = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned top = (rgb >> shift) & 0xFF;
+        const unsigned bottom = (under >> shift) & 0xFF;
+        mixed |= ((top * alpha + bottom * (255 - alpha) + 127) / 255) << shift;
+      }
+      target[column] = mixed;
+    }
+  }
+  damage_.Add(at);
+}
+
+}  // namespace korvix::wayland

@@ -1,0 +1,72 @@
+// The race window's pixels in our own memory: what the shm buffers copy
+// from. Every change records the rectangle it touched, so a frame copies
+// and reports only those.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/common/sprites.h"
+
+namespace korvix::wayland {
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const Rect&) const = default;
+};
+
+Rect Intersect(const Rect& a, const Rect& b);
+Rect Bounds(const Rect& a, const Rect& b);
+
+// Rectangles changed since the last Take(). Beyond a handful, they merge
+// into their bounds: a few big copies beat many small ones.
+class Damage {
+ public:
+  static constexpr std::size_t kMostRects = 16;
+  void Add(const Rect& rect);
+  void AddAll(const std::vector<Rect>& rects);
+  const std::vector<Rect>& rects() const { return rects_; }
+  bool empty() const { return rects_.empty(); }
+  std::vector<Rect> Take();
+
+ private:
+  std::vector<Rect> rects_;
+};
+
+// XRGB8888, rows top to bottom, as wl_shm's format 0 lays them out.
+class Canvas {
+ public:
+  void Resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::uint32_t* row(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
+  std::uint32_t Pixel(int x, int y) const { return row(y)[x]; }
+  Damage& damage() { return damage_; }
+
+  // Each is clipped by the canvas, and by `clip` where one is given.
+  void Fill(const Rect& rect, std::uint32_t rgb);
+  // Copies the top-left `width` x `height` of `image` to (x, y).
+  void Blit(const RgbImage& image, int x, int y, int width, int height);
+  // Blends `rgb` in by an 8-bit coverage mask of `mask_width` columns.
+  void Blend(int x, int y, const std::uint8_t* mask, int mask_width, int mask_rows, int pitch,
+             std::uint32_t rgb, const Rect& clip);
+
+ private:
+  Rect Clip(const Rect& rect) const { return Intersect(rect, {0, 0, width_, height_}); }
+  std::uint32_t* mutable_row(int y) {
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  Damage damage_;
+};
+
+}  // namespace korvix::wayland

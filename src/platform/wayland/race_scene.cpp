@@ -1,0 +1,246 @@
+#include "platform/wayland/race_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvix::wayland {
+namespace {
+
+// Rows of the timing list start a little in from its edge, as a list's do.
+constexpr int kListTextIndent = 2;
+constexpr std::uint32_t kButtonFrameRgb = 0x808080;
+
+int Pixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+// 0x00BBGGRR, the design's colour order, to 0x00RRGGBB.
+std::uint32_t Rgb(Colour colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+// The system's colours of a dialog: black text on the window's grey.
+constexpr std::uint32_t kSystemTextRgb = 0x000000;
+constexpr std::uint32_t kSystemFaceRgb = 0xF0F0F0;
+
+std::uint32_t ForeOf(const ControlDesign& control) {
+  return control.system_colours ? kSystemTextRgb : Rgb(control.fore);
+}
+
+std::uint32_t BackOf(const ControlDesign& control) {
+  return control.system_colours ? kSystemFaceRgb : Rgb(control.back);
+}
+
+}  // namespace
+
+Rect ToPixels(const TwipRect& place) {
+  return {Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height)};
+}
+
+TwipRect ToTwips(const Rect& place) {
+  return {place.x * kTwipsPerPixel, place.y * kTwipsPerPixel, place.width * kTwipsPerPixel,
+          place.height * kTwipsPerPixel};
+}
+
+void RaceScene::Create(const WindowDesign& design) {
+  back_rgb_ = design.system_colours ? kSystemFaceRgb : Rgb(design.back);
+  window_font_ = design.font;
+  for (const ControlDesign& design_control : design.controls) {
+    Control& control = controls_[design_control.id];
+    control.design = design_control;
+    control.font = design_control.has_font ? design_control.font : window_font_;
+    control.place = ToPixels(design_control.place);
+    control.visible = design_control.visible;
+    control.text = design_control.text;
+    if (design_control.kind == ControlKind::kPicture) {
+      control.picture = common::EmbeddedPicture(design_control.picture, design_control.sprite);
+      control.place.width = control.picture.width;
+      control.place.height = control.picture.height;
+    }
+  }
+}
+
+void RaceScene::Resize(int width, int height) {
+  canvas_.Resize(width, height);
+  Repaint();
+}
+
+RaceScene::Control* RaceScene::Find(ControlId id) {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : &found->second;
+}
+
+const RaceScene::Control* RaceScene::Find(ControlId id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : &found->second;
+}
+
+void RaceScene::SetText(ControlId id, std::string_view text) {
+  Control* control = Find(id);
+  if (control == nullptr || control->text == text) return;
+  control->text = text;
+  control->changed = true;
+}
+
+void RaceScene::SetFontSize(ControlId id, float points) {
+  Control* control = Find(id);
+  if (control == nullptr || control->font.points == points) return;
+  control->font.points = points;
+  control->changed = true;
+}
+
+// What the control covered before is background again.
+void RaceScene::SetControlPlace(ControlId id, const Rect& place) {
+  Control* control = Find(id);
+  if (control == nullptr) return;
+  if (control->visible) canvas_.Fill(control->place, back_rgb_);
+  control->place.x = place.x;
+  control->place.y = place.y;
+  if (control->design.kind != ControlKind::kPicture) {
+    control->place.width = place.width;
+    control->place.height = place.height;
+  }
+  control->changed = true;
+}
+
+void RaceScene::SetControlVisible(ControlId id, bool visible) {
+  Control* control = Find(id);
+  if (control == nullptr || control->visible == visible) return;
+  control->visible = visible;
+  if (!visible) canvas_.Fill(control->place, back_rgb_);
+  control->changed = true;
+}
+
+void RaceScene::ListClear(ControlId id) {
+  if (Control* control = Find(id)) {
+    control->rows.clear();
+    control->changed = true;
+  }
+}
+
+// Indices beyond the end append, as a list box does.
+void RaceScene::ListInsert(ControlId id, int index, std::string_view row) {
+  Control* control = Find(id);
+  if (control == nullptr) return;
+  const auto at = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0,
+                                          control->rows.size());
+  control->rows.emplace(control->rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+  control->changed = true;
+}
+
+void RaceScene::ListAppend(ControlId id, std::string_view row) {
+  ListInsert(id, static_cast<int>(Find(id) != nullptr ? Find(id)->rows.size() : 0), row);
+}
+
+void RaceScene::ListRemove(ControlId id, int index) {
+  Control* control = Find(id);
+  if (control == nullptr || index < 0 || static_cast<std::size_t>(index) >= control->rows.size()) {
+    return;
+  }
+  control->rows.erase(control->rows.begin() + index);
+  control->changed = true;
+}
+
+const RgbImage* RaceScene::Picture(ControlId id) const {
+  const Control* control = Find(id);
+  return control != nullptr && control->design.kind == ControlKind::kPicture ? &control->picture
+                                                                             : nullptr;
+}
+
+void RaceScene::Blit(ControlId picture, int x, int y, int width, int height) {
+  const RgbImage* image = Picture(picture);
+  if (image == nullptr || width <= 0 || height <= 0) return;
+  canvas_.Blit(*image, x, y, width, height);
+  const Rect drawn{x, y, std::min(width, image->width), std::min(height, image->height)};
+  for (auto& [id, control] : controls_) {
+    if (control.visible && !Intersect(control.place, drawn).empty()) control.changed = true;
+  }
+}
+
+void RaceScene::Repaint() {
+  canvas_.Fill({0, 0, canvas_.width(), canvas_.height()}, back_rgb_);
+  for (auto& [id, control] : controls_) control.changed = true;
+  DrawChangedControls();
+}
+
+void RaceScene::DrawChangedControls() {
+  for (auto& [id, control] : controls_) {
+    if (!control.changed) continue;
+    control.changed = false;
+    if (control.visible) Draw(control);
+  }
+}
+
+void RaceScene::Draw(Control& control) {
+  if (control.design.kind == ControlKind::kPicture) {
+    canvas_.Blit(control.picture, control.place.x, control.place.y, control.picture.width,
+                 control.picture.height);
+    return;
+  }
+  canvas_.Fill(control.place, BackOf(control.design));
+  Font* font = text_.Open(control.font);
+  if (font == nullptr) return;
+  switch (control.design.kind) {
+    case ControlKind::kList:
+      DrawRows(control, *font);
+      break;
+    case ControlKind::kButton:
+      DrawButton(control, *font);
+      break;
+    default:
+      DrawLabel(control, *font);
+      break;
+  }
+}
+
+void RaceScene::DrawLabel(Control& control, Font& font) {
+  text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
+             control.place.width, ForeOf(control.design), control.place);
+}
+
+void RaceScene::DrawRows(Control& control, Font& font) {
+  const int line = std::max(1, font.line_height());
+  for (std::size_t r = 0; r < control.rows.size(); ++r) {
+    const int top = static_cast<int>(r) * line;
+    if (top >= control.place.height) break;
+    text_.Draw(canvas_, font, DecodeUtf8(control.rows[r]), control.place.x + kListTextIndent,
+               control.place.y + top, 0, ForeOf(control.design), control.place);
+  }
+}
+
+void RaceScene::DrawButton(Control& control, Font& font) {
+  const Rect& at = control.place;
+  canvas_.Fill({at.x, at.y, at.width, 1}, kButtonFrameRgb);
+  canvas_.Fill({at.x, at.y + at.height - 1, at.width, 1}, kButtonFrameRgb);
+  canvas_.Fill({at.x, at.y, 1, at.height}, kButtonFrameRgb);
+  canvas_.Fill({at.x + at.width - 1, at.y, 1, at.height}, kButtonFrameRgb);
+  const std::u32string text = DecodeUtf8(control.text);
+  const int x = at.x + (at.width - font.Measure(text)) / 2;
+  const int y = at.y + (at.height - font.line_height()) / 2;
+  text_.Draw(canvas_, font, text, x, y, 0, ForeOf(control.design), at);
+}
+
+std::optional<ControlId> RaceScene::ButtonAt(int x, int y) const {
+  for (const auto& [id, control] : controls_) {
+    if (control.design.kind == ControlKind::kButton && control.visible &&
+        !Intersect(control.place, {x, y, 1, 1}).empty()) {
+      return id;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string RaceScene::TextOf(ControlId id) const {
+  const Control* control = Find(id);
+  return control != nullptr ? control->text : std::string();
+}
+
+std::vector<std::string> RaceScene::RowsOf(ControlId id) const {
+  const Control* control = Find(id);
+  return control != nullptr ? control->rows : std::vector<std::string>();
+}
+
+Rect RaceScene::PlaceOf(ControlId id) const {
+  const Control* control = Find(id);
+  return control != nullptr ? control->place : Rect{};
+}
+
+}  // namespace korvix::wayland

@@ -1,0 +1,64 @@
+// The surface's pixels as the compositor reads them: two wl_shm buffers in
+// one shared-memory file. A frame goes into whichever the compositor has
+// released; only what changed since that buffer last went out is copied
+// into it, and only this frame's rectangles are reported as damage.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/wayland/canvas.h"
+
+namespace korvix::wayland {
+
+class ShmBuffers {
+ public:
+  ShmBuffers() = default;
+  ~ShmBuffers();
+  ShmBuffers(const ShmBuffers&) = delete;
+  ShmBuffers& operator=(const ShmBuffers&) = delete;
+
+  // Buffers of this size; false when the memory could not be had.
+  bool Allocate(wl_shm* shm, int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Copies the damaged parts of `canvas` into a free buffer and attaches
+  // it to `surface` with that damage; the caller commits. False when both
+  // buffers are still the compositor's: the caller keeps the damage
+  // for a later frame.
+  bool Attach(wl_surface* surface, const Canvas& canvas, const std::vector<Rect>& damage);
+  // Fills a free buffer with one colour and attaches all of it.
+  bool AttachFilled(wl_surface* surface, std::uint32_t rgb);
+
+  // How many frames went out, and how many pixels were copied, for the tests.
+  long frames() const { return frames_; }
+  long copied_pixels() const { return copied_pixels_; }
+
+  // The compositor's release of a buffer; a wl_buffer listener.
+  static void OnRelease(void* data, wl_buffer* buffer);
+
+ private:
+  struct Slot {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    bool busy = false;
+    // What this buffer lacks of the canvas.
+    Damage stale;
+  };
+  Slot* FreeSlot();
+  void Release();
+
+  std::array<Slot, 2> slots_{};
+  void* memory_ = nullptr;
+  std::size_t size_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  long frames_ = 0;
+  long copied_pixels_ = 0;
+};
+
+}  // namespace korvix::wayland

@@ -1,0 +1,530 @@
+#include "platform/wayland/wayland_toolkit.h"
+
+#include <fcntl.h>
+#include <linux/input-event-codes.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/wayland/keys.h"
+
+namespace korvix::wayland {
+namespace {
+
+// Mouse buttons as the race window's handlers number them; 0: no button.
+int HandlerButton(std::uint32_t button) {
+  switch (button) {
+    case BTN_LEFT:
+      return 1;
+    case BTN_RIGHT:
+      return 2;
+    case BTN_MIDDLE:
+      return 4;
+    case BTN_SIDE:
+      return 8;
+    case BTN_EXTRA:
+      return 16;
+  }
+  return 0;
+}
+
+// The mark lives beside the compositor's socket: one per desk.
+std::string MarkPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return {};
+  std::string display =
+      std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+  for (char& c : display) {
+    if (c == '/') c = '_';
+  }
+  return std::string(runtime) + "/korvix-" + display + ".lock";
+}
+
+}  // namespace
+
+WaylandToolkit::WaylandToolkit(WaylandConnection& connection, LaunchOptions options)
+    : connection_(connection), options_(std::move(options)), scene_(text_) {}
+
+WaylandToolkit::~WaylandToolkit() {
+  surfaces_.clear();
+  if (mark_fd_ >= 0) close(mark_fd_);
+  connection_.Flush();
+}
+
+std::string WaylandToolkit::Start() {
+  connection_.Start(*this);
+  if (connection_.compositor() == nullptr || connection_.shm() == nullptr) {
+    return "the compositor offers no wl_compositor or wl_shm";
+  }
+  if (connection_.layer_shell() == nullptr && connection_.wm_base() == nullptr) {
+    return "the compositor offers neither the layer shell nor xdg-shell";
+  }
+  std::string names;
+  for (const auto& output : connection_.outputs()) {
+    if (!output->done) continue;
+    if (race_output_ == nullptr &&
+        (options_.output_name.empty() || output->name == options_.output_name)) {
+      race_output_ = output.get();
+    }
+    names += (names.empty() ? "" : ", ") + output->name;
+  }
+  if (race_output_ == nullptr && options_.output_name.empty()) {
+    return "the compositor lists no output";
+  }
+  if (race_output_ == nullptr) {
+    return "there is no output named '" + options_.output_name + "' (outputs: " + names + ")";
+  }
+  if (connection_.layer_shell() == nullptr) {
+    std::fputs(
+        "korvix: the compositor has no layer shell; the race runs in a full-screen window on "
+        "one output\n",
+        stderr);
+  }
+  return {};
+}
+
+// ---- Program and loop -------------------------------------------------------------
+
+// The surfaces go up only when the window is shown (ShowWindow): a start
+// that ends at once never covers the desk. A handler's kEndNow ends the
+// program on the spot (EndProgram).
+void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
+  events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
+  caption_ = design.caption;
+  placement_ = design.client;
+  scene_.Create(design);
+  scene_.Resize(race_output_->width, race_output_->height);
+  events_->Check(core.OnLoad());
+  if (!shown_) ShowWindow();
+  events_->Check(RunSaverLoop(core, *this, deadlines_));
+}
+
+void WaylandToolkit::EndProgram() {
+  surfaces_.clear();
+  connection_.Flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exit_status_);
+}
+
+void WaylandToolkit::Fail(const std::string& message) {
+  std::fprintf(stderr, "korvix: %s\n", message.c_str());
+  exit_status_ = 1;
+  EndProgram();
+}
+
+// A clean end, as for input, and then death by the signal.
+void WaylandToolkit::EndOnSignal() {
+  const int signal_number = signals_.TakePending();
+  if (signal_number == 0) return;
+  surfaces_.clear();
+  connection_.Flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminationSignals::DieBy(signal_number);
+}
+
+ConnectionWake WaylandToolkit::DispatchOrEnd(int timeout_ms) {
+  ConnectionWake wake = ConnectionWake::kTimeout;
+  if (!connection_.Dispatch(timeout_ms, signals_.fd(), &wake)) {
+    const std::string failure = connection_.Failure();
+    Fail(failure.empty() ? "the connection to the compositor failed" : failure);
+  }
+  if (wake == ConnectionWake::kOtherFd) EndOnSignal();
+  const OutputSurface* race = RaceSurface();
+  if (race != nullptr && race->closed()) {
+    Fail("the compositor closed the race's surface on the output '" + race_output_->name + "'");
+  }
+  return wake;
+}
+
+std::int64_t WaylandToolkit::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t WaylandToolkit::Ticks(int milliseconds) const {
+  return std::int64_t{milliseconds} * 1'000'000;
+}
+
+// What the frame drew goes out as the surface's next frame, with a frame
+// callback, unless the last one is still pending or nothing changed.
+void WaylandToolkit::PresentFrame() {
+  OutputSurface* race = RaceSurface();
+  if (race == nullptr || !shown_) return;
+  scene_.DrawChangedControls();
+  for (const auto& [output, surface] : surfaces_) {
+    if (output != race_output_) surface->ShowBlack();
+  }
+  if (race->frame_due()) race->Present(scene_.canvas());
+  connection_.Flush();
+}
+
+// The compositor's frame callback is the frame clock: a frame is due when
+// the compositor asks for the next one, so the race follows the output's
+// refresh, and waits while the compositor hides the surface (no callback
+// comes). Only when nothing changed, and so no callback was asked for, does
+// the deadline decide. Input, or a signal, ends the wait at once.
+Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
+  PresentFrame();
+  const OutputSurface* race = RaceSurface();
+  for (;;) {
+    if (!input_.empty()) return Wake::kEvents;
+    const bool callback_pending = race != nullptr && !race->frame_due();
+    if (callback_pending) {
+      DispatchOrEnd(-1);
+      if (race->frame_due() && deadline) return Wake::kDeadline;
+      continue;
+    }
+    int timeout_ms = -1;
+    if (deadline) {
+      const std::int64_t left = *deadline - Now();
+      if (left <= 0) return Wake::kDeadline;
+      timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
+    }
+    DispatchOrEnd(timeout_ms);
+  }
+}
+
+Verdict WaylandToolkit::DispatchEvents() {
+  EndOnSignal();
+  DispatchOrEnd(0);
+  ResizeRaceIfConfigured();
+  DeliverInput();
+  return Verdict::kGoOn;
+}
+
+void WaylandToolkit::DeliverInput() {
+  std::vector<Input> pending;
+  pending.swap(input_);
+  for (const Input& input : pending) {
+    switch (input.kind) {
+      case Input::Kind::kKey:
+        events_->OnKeyDown(KeyOfEvdevCode(input.value));
+        break;
+      case Input::Kind::kButton:
+        events_->OnMouseDown(static_cast<int>(input.value));
+        break;
+      case Input::Kind::kClick:
+        events_->OnClick();
+        break;
+      case Input::Kind::kMove:
+        events_->OnMouseMove(input.x * kTwipsPerPixel, input.y * kTwipsPerPixel);
+        break;
+      case Input::Kind::kCoverMove:
+        events_->OnCoverMouseMove(static_cast<std::int32_t>(input.x),
+                                  static_cast<std::int32_t>(input.y));
+        break;
+    }
+  }
+}
+
+std::string WaylandToolkit::ArgumentText() const { return options_.saver_arguments; }
+
+std::uint32_t WaylandToolkit::TickCount() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+std::uint64_t WaylandToolkit::FineTicks() const {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+TwipScale WaylandToolkit::TwipsPerPixel() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
+
+// The race's output, at the size its surface was given once it has one.
+TwipSize WaylandToolkit::Size() const {
+  const OutputSurface* race = RaceSurface();
+  const int width = race != nullptr && race->configured() ? race->width() : race_output_->width;
+  const int height = race != nullptr && race->configured() ? race->height() : race_output_->height;
+  return {width * kTwipsPerPixel, height * kTwipsPerPixel};
+}
+
+// The race's output is the one screen the core lays the race out on; the
+// other outputs' black surfaces are this layer's own, so no cover is asked.
+std::vector<MonitorArea> WaylandToolkit::Monitors() const {
+  const TwipSize size = Size();
+  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
+                       static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
+                      true}};
+}
+
+void WaylandToolkit::CoverMonitors(const std::vector<PixelRect>&) {}
+
+// ---- Outputs and their surfaces ------------------------------------------------------
+
+void WaylandToolkit::AddSurface(Output& output) {
+  if (surfaces_.count(&output) != 0) return;
+  surfaces_[&output] = std::make_unique<OutputSurface>(connection_, output, caption_);
+}
+
+OutputSurface* WaylandToolkit::RaceSurface() const {
+  const auto found = surfaces_.find(race_output_);
+  return found == surfaces_.end() ? nullptr : found->second.get();
+}
+
+OutputSurface* WaylandToolkit::SurfaceOf(wl_surface* surface) const {
+  for (const auto& [output, saver_surface] : surfaces_) {
+    if (saver_surface->surface() == surface) return saver_surface.get();
+  }
+  return nullptr;
+}
+
+void WaylandToolkit::OnOutputReady(Output& output) {
+  if (shown_ && connection_.layer_shell() != nullptr) AddSurface(output);
+}
+
+void WaylandToolkit::OnOutputRemoved(Output& output) {
+  if (&output == race_output_) {
+    Fail("the output '" + output.name + "' that showed the race was removed");
+  }
+  surfaces_.erase(&output);
+}
+
+// The compositor gave the race's surface another size: the race goes on at
+// it, as after a display change.
+void WaylandToolkit::ResizeRaceIfConfigured() {
+  OutputSurface* race = RaceSurface();
+  if (race == nullptr || !race->TakeResized()) return;
+  if (race->width() == scene_.canvas().width() && race->height() == scene_.canvas().height()) {
+    return;
+  }
+  scene_.Resize(race->width(), race->height());
+  if (events_ != nullptr) events_->OnDisplayChange();
+}
+
+// ---- Input -------------------------------------------------------------------------
+
+void WaylandToolkit::OnKeyDown(std::uint32_t evdev_key) {
+  if (dialog_ != nullptr) return OnDialogKey(evdev_key);
+  input_.push_back({Input::Kind::kKey, evdev_key});
+}
+
+void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
+  const int handler_button = HandlerButton(button);
+  if (handler_button == 0) return;
+  if (dialog_ != nullptr) {
+    if (handler_button == 1) OnDialogButton(pressed);
+    return;
+  }
+  if (pressed) {
+    if (handler_button == 1) left_pressed_ = true;
+    input_.push_back({Input::Kind::kButton, static_cast<std::uint32_t>(handler_button)});
+  } else if (handler_button == 1 && left_pressed_) {
+    left_pressed_ = false;
+    input_.push_back({Input::Kind::kClick});
+  }
+}
+
+// The pointer shows nothing over our surfaces.
+void WaylandToolkit::OnPointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) {
+  if (SurfaceOf(surface) != nullptr && connection_.pointer() != nullptr) {
+    wl_pointer_set_cursor(connection_.pointer(), serial, nullptr, 0, 0);
+  }
+  OnPointerAt(surface, x, y);
+}
+
+void WaylandToolkit::OnPointerMotion(double x, double y) {
+  OnPointerAt(connection_.pointer_surface(), x, y);
+}
+
+// One pointer state across outputs: a position over another output counts
+// in the race output's pixels, by the outputs' places on the desk.
+void WaylandToolkit::OnPointerAt(wl_surface* surface, double x, double y) {
+  if (dialog_ != nullptr && surface == dialog_->surface()) {
+    dialog_x_ = x;
+    dialog_y_ = y;
+    return;
+  }
+  const OutputSurface* over = SurfaceOf(surface);
+  if (over == nullptr) return;
+  if (&over->output() == race_output_) {
+    input_.push_back({Input::Kind::kMove, 0, static_cast<float>(x), static_cast<float>(y)});
+    return;
+  }
+  const double desk_x = over->output().x - race_output_->x + x;
+  const double desk_y = over->output().y - race_output_->y + y;
+  input_.push_back({Input::Kind::kCoverMove, 0, static_cast<float>(std::floor(desk_x)),
+                    static_cast<float>(std::floor(desk_y))});
+}
+
+// ---- The race view --------------------------------------------------------------------
+
+void WaylandToolkit::SetCaption(std::string_view caption) { caption_ = caption; }
+
+// The surface fills its output, whatever the placement asks.
+void WaylandToolkit::SetPlacement(const TwipRect& place) { placement_ = place; }
+
+TwipRect WaylandToolkit::Placement() const { return placement_; }
+
+void WaylandToolkit::SetWindowVisible(bool) {}
+
+// The overlay layer is above every window already.
+void WaylandToolkit::KeepOnTop() {}
+
+// Every output gets its surface (only the race's without the layer shell),
+// and the race's is waited for until the compositor has given it a size.
+void WaylandToolkit::ShowWindow() {
+  if (shown_) return;
+  shown_ = true;
+  for (const auto& output : connection_.outputs()) {
+    if (!output->done) continue;
+    if (output.get() == race_output_ || connection_.layer_shell() != nullptr) AddSurface(*output);
+  }
+  while (!RaceSurface()->configured()) DispatchOrEnd(-1);
+  ResizeRaceIfConfigured();
+  PresentFrame();
+}
+
+void WaylandToolkit::Repaint() { scene_.Repaint(); }
+
+void WaylandToolkit::SetText(ControlId control, std::string_view text) {
+  scene_.SetText(control, text);
+}
+
+void WaylandToolkit::SetFontSize(ControlId control, float points) {
+  scene_.SetFontSize(control, points);
+}
+
+void WaylandToolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
+  scene_.SetControlPlace(control, ToPixels(place));
+}
+
+void WaylandToolkit::SetControlVisible(ControlId control, bool visible) {
+  scene_.SetControlVisible(control, visible);
+}
+
+void WaylandToolkit::ListClear(ControlId list) { scene_.ListClear(list); }
+
+void WaylandToolkit::ListAppend(ControlId list, std::string_view row) {
+  scene_.ListAppend(list, row);
+}
+
+void WaylandToolkit::ListInsert(ControlId list, int index, std::string_view row) {
+  scene_.ListInsert(list, index, row);
+}
+
+void WaylandToolkit::ListRemove(ControlId list, int index) { scene_.ListRemove(list, index); }
+
+PixelSize WaylandToolkit::PicturePixelSize(ControlId picture) const {
+  const RgbImage* image = scene_.Picture(picture);
+  return image != nullptr ? PixelSize{image->width, image->height} : PixelSize{};
+}
+
+void WaylandToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height) {
+  scene_.Blit(picture, x, y, width, height);
+}
+
+// ---- Host and pointer --------------------------------------------------------------------
+
+// A Wayland client sees no other client's windows: a running saver shows by
+// its mark alone, a lock on a file beside the compositor's socket.
+bool WaylandToolkit::FullScreenSaverRunning(std::string_view) const {
+  if (mark_fd_ >= 0) return true;
+  const std::string path = MarkPath();
+  if (path.empty()) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
+  close(fd);
+  return held;
+}
+
+// Held until the process ends; the system lets go of it however it ends.
+bool WaylandToolkit::ClaimFullScreen() {
+  const std::string path = MarkPath();
+  if (path.empty()) return true;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  mark_fd_ = fd;
+  return true;
+}
+
+// No display-properties host, and no preview pane, on Wayland.
+bool WaylandToolkit::HostWindowExists(std::string_view) const { return false; }
+void WaylandToolkit::RaiseHostWindow(std::string_view) {}
+WindowFacts WaylandToolkit::DescribePane(WindowHandle) const { return {}; }
+bool WaylandToolkit::PaneExists(WindowHandle) const { return false; }
+PixelRect WaylandToolkit::PaneRect(WindowHandle) const { return {}; }
+bool WaylandToolkit::ParentInto(WindowHandle) { return false; }
+
+// Hidden at once if the pointer is over a surface of ours already, and at
+// every enter after.
+void WaylandToolkit::HidePointer() {
+  pointer_hidden_ = true;
+  if (connection_.pointer() != nullptr && SurfaceOf(connection_.pointer_surface()) != nullptr) {
+    wl_pointer_set_cursor(connection_.pointer(), enter_serial_, nullptr, 0, 0);
+  }
+}
+
+// Only an ending shows it again, and the compositor draws its own cursor
+// once our surfaces are gone.
+void WaylandToolkit::ShowPointer() { pointer_hidden_ = false; }
+
+// ---- Dialogs ----------------------------------------------------------------------------
+
+// A toplevel of the design's size, drawn as the race window is; its own
+// loop until the button ends the program or the compositor closes it.
+Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
+  if (connection_.wm_base() == nullptr) {
+    std::fputs("korvix: the compositor has no xdg-shell: no dialog can be shown\n", stderr);
+    return Verdict::kGoOn;
+  }
+  RaceScene scene(text_);
+  scene.Create(design);
+  const Rect size = ToPixels(design.client);
+  OutputSurface dialog(connection_, design.caption, size.width, size.height);
+  dialog_ = &dialog;
+  dialog_scene_ = &scene;
+  dialog_close_asked_ = dialog_clicked_ = false;
+  events.OnLoad();
+  while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
+  scene.Resize(dialog.width(), dialog.height());
+  while (!dialog.closed() && !dialog_close_asked_) {
+    scene.DrawChangedControls();
+    if (dialog.frame_due()) dialog.Present(scene.canvas());
+    DispatchOrEnd(-1);
+    if (!dialog_clicked_) continue;
+    dialog_clicked_ = false;
+    if (events.OnButtonClick() == Verdict::kEndNow) EndProgram();
+  }
+  dialog_ = nullptr;
+  dialog_scene_ = nullptr;
+  connection_.Flush();
+  return Verdict::kGoOn;
+}
+
+// A toplevel's place is the compositor's to choose.
+void WaylandToolkit::KeepDialogOnTop() {}
+
+void WaylandToolkit::CloseDialog() { dialog_close_asked_ = true; }
+
+void WaylandToolkit::OnDialogButton(bool pressed) {
+  const bool over = connection_.pointer_surface() == dialog_->surface();
+  const std::optional<ControlId> button =
+      over ? dialog_scene_->ButtonAt(static_cast<int>(dialog_x_), static_cast<int>(dialog_y_))
+           : std::nullopt;
+  if (pressed) {
+    dialog_pressed_ = button;
+  } else {
+    dialog_clicked_ = dialog_clicked_ || (button && button == dialog_pressed_);
+    dialog_pressed_.reset();
+  }
+}
+
+void WaylandToolkit::OnDialogKey(std::uint32_t evdev_key) {
+  const Key key = KeyOfEvdevCode(evdev_key);
+  dialog_clicked_ = dialog_clicked_ || key == Key::kEnter || key == Key::kSpace;
+}
+
+}  // namespace korvix::wayland

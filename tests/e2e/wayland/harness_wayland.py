@@ -1,0 +1,356 @@
+"""End-to-end harness of korvix on Wayland: a headless sway of its own per
+test, on its own socket in a private runtime folder, screenshots by grim,
+keys by wtype, pointer moves by the virtual_pointer helper. Builds on the
+other suites' harness (sessions, images, checks).
+
+Sway refuses to run as root: as root it runs as nobody, in a runtime
+folder nobody owns. The saver and the tools run as the caller; root may
+use nobody's socket.
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+
+import harness  # noqa: E402
+from harness import Image, Process, Session, Skip, TestFailure, check, e2e  # noqa: E402,F401
+
+DEFAULT_PROGRAM = harness.REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
+DEFAULT_HELPERS = harness.REPO / "build" / "x11" / "tests" / "e2e" / "wayland"
+# The desk's own colour where no surface of ours lies: not black, so a
+# missing or late surface shows.
+BACKGROUND = (0x20, 0x40, 0x80)
+# How long wtype waits with its new keyboard before the key (see key()).
+KEY_PAUSE_S = 0.2
+
+
+def as_nobody():
+    if os.geteuid() != 0:
+        return []
+    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def read_ppm(data):
+    """(width, height, rgb bytes) of a binary PPM."""
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    check(fields[0] == b"P6" and fields[3] == b"255", f"grim wrote no 8-bit PPM ({fields})")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[at + 1:at + 1 + width * height * 3]
+    check(len(pixels) == width * height * 3, "the screenshot is cut short")
+    return width, height, pixels
+
+
+class Compositor:
+    """A headless sway with one output of `width` x `height`."""
+
+    def __init__(self, root, width, height):
+        self.runtime = Path(tempfile.mkdtemp(prefix="korvix-wl-", dir=root))
+        os.chmod(self.runtime, 0o700)
+        config = self.runtime / "config"
+        config.write_text(
+            "xwayland disable\n"
+            "output * bg #{:02x}{:02x}{:02x} solid_color\n".format(*BACKGROUND)
+            + f"output HEADLESS-1 mode {width}x{height}@60Hz pos 0 0\n")
+        if os.geteuid() == 0:
+            shutil.chown(self.runtime, "nobody", "nogroup")
+            shutil.chown(config, "nobody", "nogroup")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.runtime),
+               "XDG_RUNTIME_DIR": str(self.runtime), "WLR_BACKENDS": "headless",
+               "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": "1"}
+        self.log = open(Path(root) / f"sway-{self.runtime.name}.log", "w")
+        self.process = subprocess.Popen([*as_nobody(), "sway", "-c", str(config)], env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        stdin=subprocess.DEVNULL, start_new_session=True)
+        self.socket = None
+        self.ipc = None
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and self.process.poll() is None:
+            sockets = sorted(p.name for p in self.runtime.glob("wayland-*") if not p.name.endswith(".lock"))
+            ipcs = sorted(self.runtime.glob("sway-ipc.*.sock"))
+            if sockets and ipcs:
+                self.socket, self.ipc = sockets[0], str(ipcs[0])
+                if self.output_named("HEADLESS-1", width, height):
+                    return
+            time.sleep(0.05)
+        self.stop()
+        raise RuntimeError(f"sway did not start: {Path(self.log.name).read_text()[-800:]}")
+
+    def env(self):
+        return {"XDG_RUNTIME_DIR": str(self.runtime), "WAYLAND_DISPLAY": self.socket, "SWAYSOCK": self.ipc}
+
+    def swaymsg(self, *args):
+        result = subprocess.run(["swaymsg", "-s", self.ipc, *args], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=20)
+        return result.stdout.decode("utf-8", "replace")
+
+    def outputs(self):
+        try:
+            return json.loads(self.swaymsg("-t", "get_outputs", "-r"))
+        except (json.JSONDecodeError, subprocess.TimeoutExpired):
+            return []
+
+    def output_named(self, name, width=None, height=None):
+        for output in self.outputs():
+            rect = output.get("rect", {})
+            if output["name"] == name and (width is None or (rect.get("width"), rect.get("height")) == (width, height)):
+                return output
+        return None
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class WaylandWorker:
+    """One lane of tests; each test gets a compositor of its own."""
+
+    def __init__(self, name, program, helpers, artifacts):
+        self.name = name
+        self.program = Path(program)
+        self.helpers = Path(helpers)
+        self.artifacts = Path(artifacts)
+        self.root = Path(tempfile.mkdtemp(prefix=f"korvix-wayland-{name}-"))
+        os.chmod(self.root, 0o711)  # nobody passes through to its runtime folder
+        self.compositor = None
+
+    def env(self):
+        env = dict(os.environ)
+        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        for name in ("DISPLAY", "XSCREENSAVER_WINDOW", "WAYLAND_SOCKET"):
+            env.pop(name, None)
+        if self.compositor:
+            env.update(self.compositor.env())
+        return env
+
+    def run(self, args, timeout=60, **kwargs):
+        return subprocess.run(args, env=self.env(), timeout=timeout, stdin=subprocess.DEVNULL, **kwargs)
+
+    def setup(self):
+        """Nothing before the first test: each starts its own compositor."""
+
+    def use_screen(self, width, height, monitors=()):
+        self.screen = (width, height)
+
+    def prepare_for(self, test):
+        self.start_compositor(*test.e2e_screen)
+
+    def start_compositor(self, width, height):
+        self.stop_compositor()
+        self.compositor = Compositor(self.root, width, height)
+
+    def stop_compositor(self):
+        if self.compositor:
+            self.compositor.stop()
+            self.compositor = None
+
+    def wineserver_kill(self):
+        """No Wine here; the session's cleanup calls this all the same."""
+
+    def teardown(self):
+        self.stop_compositor()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class WaylandSession(Session):
+    @property
+    def screen(self):
+        output = self.compositor.output_named("HEADLESS-1")
+        return output["rect"]["width"], output["rect"]["height"]
+
+    @property
+    def compositor(self):
+        return self.worker.compositor
+
+    def start_native(self, args, label, env=None, stdout=subprocess.DEVNULL):
+        """Starts a process; its stderr is kept for the checks of messages."""
+        run_env = self.worker.env()
+        run_env.update(env or {})
+        log = open(self.worker.root / f"stderr-{self.test_name}-{len(self.processes)}.log", "w+b")
+        popen = subprocess.Popen(args, env=run_env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=log,
+                                 start_new_session=True)
+        process = Process(popen, label)
+        process.stderr_log = log
+        self.processes.append(process)
+        return process
+
+    def saver(self, *args, env=None):
+        return self.start_native([str(self.worker.program), *args], "korvix " + " ".join(args), env=env)
+
+    @staticmethod
+    def stderr_of(process):
+        process.stderr_log.flush()
+        process.stderr_log.seek(0)
+        return process.stderr_log.read().decode("utf-8", "replace")
+
+    def screenshot(self, keep=None, output="HEADLESS-1"):
+        taken_before = time.monotonic()
+        result = self.worker.run(["grim", "-t", "ppm", *(["-o", output] if output else []), "-"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        taken_after = time.monotonic()
+        check(result.returncode == 0, f"grim failed: {result.stderr.decode()[-300:]}")
+        width, height, pixels = read_ppm(result.stdout)
+        image = Image(width, height, pixels, (taken_before + taken_after) / 2)
+        self.shots.append((keep or f"shot{len(self.shots):02d}", image))
+        if len(self.shots) > 40:
+            self.shots.pop(0)
+        return image
+
+    def key(self, key="a"):
+        """Types `key` through a virtual keyboard. The headless seat has no
+        keyboard until wtype makes one, and a client asks for it only once
+        the seat says so: the key waits a little for that. Returns about
+        when the key went."""
+        started = time.monotonic()
+        result = self.worker.run(["wtype", "-s", str(round(1000 * KEY_PAUSE_S)), key], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=20)
+        check(result.returncode == 0, f"wtype failed: {result.stdout.decode()[-300:]}")
+        return started + KEY_PAUSE_S
+
+    def pointer(self, *commands):
+        """virtual_pointer's commands: 'move DX DY', 'button', 'warp X Y'."""
+        words = [str(w) for command in commands for w in command.split()]
+        result = self.worker.run([str(self.worker.helpers / "virtual_pointer"), *words],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20)
+        check(result.returncode == 0, f"virtual_pointer failed: {result.stdout.decode()[-300:]}")
+
+    def warp(self, x, y):
+        """The cursor to (x, y) on the desk, through sway's own seat."""
+        self.compositor.swaymsg("seat", "*", "cursor", "set", str(x), str(y))
+
+    def wait_race_shown(self, timeout=10, output="HEADLESS-1"):
+        """Waits until the output shows the race window (black with the
+        tower's text); returns the moment it was first seen."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shot = self.screenshot(output=output)
+            if black_share(shot) > 0.9 and shot.lit_count(20, 60, 240, 345) > 500:
+                return shot.taken_at
+            time.sleep(0.05)
+        raise TestFailure(f"the race did not show on {output} within {timeout} s")
+
+    def cleanup(self):
+        super().cleanup()
+        self.worker.stop_compositor()
+
+
+def black_share(image, step=7):
+    """The share of sampled pixels that are black."""
+    total = black = 0
+    for y in range(0, image.height, step):
+        for x in range(0, image.width, step):
+            total += 1
+            black += max(image.pixel(x, y)) <= 8
+    return black / total
+
+
+def background_share(image, step=7):
+    total = hits = 0
+    for y in range(0, image.height, step):
+        for x in range(0, image.width, step):
+            total += 1
+            r, g, b = image.pixel(x, y)
+            hits += abs(r - BACKGROUND[0]) + abs(g - BACKGROUND[1]) + abs(b - BACKGROUND[2]) <= 12
+    return hits / total
+
+
+def running(program, runtime=None):
+    """Processes running `program`, by their command lines; with `runtime`,
+    only those on the compositor of that runtime folder."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command_line = (entry / "cmdline").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if not command_line or command_line[0] != str(program).encode():
+            continue
+        if runtime is not None:
+            try:
+                environment = (entry / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"XDG_RUNTIME_DIR={runtime}".encode() not in environment:
+                continue
+        found.append(int(entry.name))
+    return found
+
+
+class TestCompositor:
+    """tests/e2e/wayland/test_compositor: two outputs (TEST-1 800x600 and
+    TEST-2 640x480), commands on its standard input, what clients did as
+    lines on its standard output."""
+
+    def __init__(self, session, *args):
+        self.runtime = Path(tempfile.mkdtemp(prefix="korvix-wl-test-", dir=session.worker.root))
+        os.chmod(self.runtime, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=str(self.runtime))
+        self.process = subprocess.Popen([str(session.worker.helpers / "test_compositor"), *args], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        session.processes.append(Process(self.process, "test_compositor"))
+        self.lines = []
+        self._lock = threading.Lock()
+        first = self.process.stdout.readline().decode().split()
+        check(first[:1] == ["ready"], f"test_compositor did not start ({first})")
+        self.socket = first[1]
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self._lock:
+                self.lines.append(line.decode().strip())
+
+    def env(self):
+        return {"XDG_RUNTIME_DIR": str(self.runtime), "WAYLAND_DISPLAY": self.socket}
+
+    def command(self, line):
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+
+    def wait_line(self, line, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self._lock:
+                if line in self.lines:
+                    return True
+            time.sleep(0.02)
+        return False
+
+    def seen(self):
+        with self._lock:
+            return list(self.lines)

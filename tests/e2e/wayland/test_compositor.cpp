@@ -1,0 +1,338 @@
+// A small compositor for the cases sway's headless outputs cannot make: an
+// output unplugged, a protocol error, a desk without the layer shell. It
+// shows nothing; it offers two outputs, wl_shm, xdg-shell and (unless
+// --no-layer-shell) the layer shell, answers configures and frame
+// callbacks, and reports on standard output what clients did:
+//   ready SOCKET
+//   mapped OUTPUT WIDTHxHEIGHT     a surface's first buffer, on that output
+//   fullscreen OUTPUT              a toplevel asked for full screen there
+// It reads commands on standard input, one a line:
+//   remove OUTPUT                  the output's global goes, its surfaces
+//                                  are closed
+//   error                          a protocol error on every layer surface
+//                                  or toplevel
+//   quit
+#include <poll.h>
+#include <unistd.h>
+#include <wayland-server.h>
+
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <wlr-layer-shell-unstable-v1-server-protocol.h>
+#include <xdg-shell-server-protocol.h>
+
+namespace {
+
+struct TestOutput {
+  int index = 0;
+  int width = 0;
+  int height = 0;
+  wl_global* global = nullptr;
+  std::vector<wl_resource*> resources;
+};
+
+struct Server;
+
+struct TestSurface {
+  Server* server = nullptr;
+  wl_resource* surface = nullptr;
+  wl_resource* role = nullptr;  // the layer surface or the toplevel
+  wl_resource* xdg_surface = nullptr;
+  bool layer = false;
+  TestOutput* output = nullptr;
+  wl_resource* pending_buffer = nullptr;
+  std::vector<wl_resource*> frames;
+  bool configured = false;
+  bool mapped = false;
+};
+
+struct Server {
+  wl_display* display = nullptr;
+  std::list<TestOutput> outputs;
+  std::list<TestSurface> surfaces;
+  std::uint32_t serial = 1;
+};
+
+Server* ServerOf(wl_resource* resource) {
+  return static_cast<Server*>(wl_resource_get_user_data(resource));
+}
+TestSurface* SurfaceOf(wl_resource* resource) {
+  return static_cast<TestSurface*>(wl_resource_get_user_data(resource));
+}
+
+TestOutput* OutputOfResource(Server& server, wl_resource* output) {
+  for (TestOutput& candidate : server.outputs) {
+    for (wl_resource* resource : candidate.resources) {
+      if (resource == output) return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+void Destroy(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
+
+// ---- Surfaces -------------------------------------------------------------------
+
+void SendConfigure(Server& server, TestSurface& surface) {
+  const int width = surface.output != nullptr ? surface.output->width : 640;
+  const int height = surface.output != nullptr ? surface.output->height : 480;
+  if (surface.layer) {
+    zwlr_layer_surface_v1_send_configure(surface.role, server.serial++, width, height);
+  } else {
+    wl_array states;
+    wl_array_init(&states);
+    auto* state = static_cast<std::uint32_t*>(wl_array_add(&states, sizeof(std::uint32_t)));
+    *state = XDG_TOPLEVEL_STATE_FULLSCREEN;
+    xdg_toplevel_send_configure(surface.role, width, height, &states);
+    wl_array_release(&states);
+    xdg_surface_send_configure(surface.xdg_surface, server.serial++);
+  }
+  surface.configured = true;
+}
+
+void Commit(wl_client*, wl_resource* resource) {
+  TestSurface* surface = SurfaceOf(resource);
+  if (surface->role != nullptr && !surface->configured) SendConfigure(*surface->server, *surface);
+  if (surface->pending_buffer != nullptr) {
+    if (!surface->mapped && surface->output != nullptr) {
+      wl_shm_buffer* shm = wl_shm_buffer_get(surface->pending_buffer);
+      std::printf("mapped %d %dx%d\n", surface->output->index,
+                  shm != nullptr ? wl_shm_buffer_get_width(shm) : 0,
+                  shm != nullptr ? wl_shm_buffer_get_height(shm) : 0);
+      std::fflush(stdout);
+    }
+    surface->mapped = true;
+    wl_buffer_send_release(surface->pending_buffer);
+    surface->pending_buffer = nullptr;
+  }
+  for (wl_resource* frame : surface->frames) {
+    wl_callback_send_done(frame, 0);
+    wl_resource_destroy(frame);
+  }
+  surface->frames.clear();
+}
+
+void Attach(wl_client*, wl_resource* resource, wl_resource* buffer, std::int32_t, std::int32_t) {
+  SurfaceOf(resource)->pending_buffer = buffer;
+}
+void Damage(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void Frame(wl_client* client, wl_resource* resource, std::uint32_t id) {
+  wl_resource* callback = wl_resource_create(client, &wl_callback_interface, 1, id);
+  SurfaceOf(resource)->frames.push_back(callback);
+}
+void SetRegion(wl_client*, wl_resource*, wl_resource*) {}
+void SetInt(wl_client*, wl_resource*, std::int32_t) {}
+void Offset(wl_client*, wl_resource*, std::int32_t, std::int32_t) {}
+
+const struct wl_surface_interface kSurface = {&Destroy,   &Attach,    &Damage, &Frame,
+                                              &SetRegion, &SetRegion, &Commit, &SetInt,
+                                              &SetInt,    &Damage,    &Offset};
+
+void RegionAdd(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+const struct wl_region_interface kRegion = {&Destroy, &RegionAdd, &RegionAdd};
+
+void CreateSurface(wl_client* client, wl_resource* compositor, std::uint32_t id) {
+  Server& server = *ServerOf(compositor);
+  TestSurface& surface = server.surfaces.emplace_back();
+  surface.server = &server;
+  surface.surface = wl_resource_create(client, &wl_surface_interface, 4, id);
+  wl_resource_set_implementation(surface.surface, &kSurface, &surface, [](wl_resource* resource) {
+    SurfaceOf(resource)->surface = nullptr;
+  });
+}
+void CreateRegion(wl_client* client, wl_resource*, std::uint32_t id) {
+  wl_resource* region = wl_resource_create(client, &wl_region_interface, 1, id);
+  wl_resource_set_implementation(region, &kRegion, nullptr, nullptr);
+}
+const struct wl_compositor_interface kCompositor = {&CreateSurface, &CreateRegion};
+
+void ForgetRole(wl_resource* role) { SurfaceOf(role)->role = nullptr; }
+
+// ---- The layer shell --------------------------------------------------------------
+
+void SetUints(wl_client*, wl_resource*, std::uint32_t, std::uint32_t) {}
+void SetUint(wl_client*, wl_resource*, std::uint32_t) {}
+void SetMargin(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void GetPopup(wl_client*, wl_resource*, wl_resource*) {}
+const struct zwlr_layer_surface_v1_interface kLayerSurface = {
+    &SetUints, &SetUint, &SetInt, &SetMargin, &SetUint, &GetPopup, &SetUint, &Destroy};
+
+void GetLayerSurface(wl_client* client, wl_resource* shell, std::uint32_t id, wl_resource* surface,
+                     wl_resource* output, std::uint32_t, const char*) {
+  Server& server = *ServerOf(shell);
+  TestSurface* test_surface = SurfaceOf(surface);
+  test_surface->role = wl_resource_create(client, &zwlr_layer_surface_v1_interface, 3, id);
+  test_surface->layer = true;
+  test_surface->output =
+      output != nullptr ? OutputOfResource(server, output) : &server.outputs.front();
+  wl_resource_set_implementation(test_surface->role, &kLayerSurface, test_surface, &ForgetRole);
+}
+const struct zwlr_layer_shell_v1_interface kLayerShell = {&GetLayerSurface, &Destroy};
+
+// ---- xdg-shell --------------------------------------------------------------------
+
+void SetString(wl_client*, wl_resource*, const char*) {}
+void SetParent(wl_client*, wl_resource*, wl_resource*) {}
+void ShowMenu(wl_client*, wl_resource*, wl_resource*, std::uint32_t, std::int32_t, std::int32_t) {}
+void Move(wl_client*, wl_resource*, wl_resource*, std::uint32_t) {}
+void Resize(wl_client*, wl_resource*, wl_resource*, std::uint32_t, std::uint32_t) {}
+void SetSize(wl_client*, wl_resource*, std::int32_t, std::int32_t) {}
+void Plain(wl_client*, wl_resource*) {}
+void SetFullscreen(wl_client*, wl_resource* toplevel, wl_resource* output) {
+  TestSurface& surface = *SurfaceOf(toplevel);
+  Server& server = *surface.server;
+  surface.output = output != nullptr ? OutputOfResource(server, output) : &server.outputs.front();
+  std::printf("fullscreen %d\n", surface.output != nullptr ? surface.output->index : -1);
+  std::fflush(stdout);
+}
+const struct xdg_toplevel_interface kToplevel = {
+    &Destroy, &SetParent, &SetString, &SetString, &ShowMenu,      &Move,  &Resize,
+    &SetSize, &SetSize,   &Plain,     &Plain,     &SetFullscreen, &Plain, &Plain};
+
+void GetToplevel(wl_client* client, wl_resource* xdg_surface, std::uint32_t id) {
+  TestSurface* surface = SurfaceOf(xdg_surface);
+  surface->role = wl_resource_create(client, &xdg_toplevel_interface, 1, id);
+  surface->xdg_surface = xdg_surface;
+  wl_resource_set_implementation(surface->role, &kToplevel, surface, &ForgetRole);
+}
+void GetXdgPopup(wl_client*, wl_resource*, std::uint32_t, wl_resource*, wl_resource*) {}
+void SetGeometry(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+}
+const struct xdg_surface_interface kXdgSurface = {&Destroy, &GetToplevel, &GetXdgPopup,
+                                                  &SetGeometry, &SetUint};
+
+void CreatePositioner(wl_client*, wl_resource*, std::uint32_t) {}
+void GetXdgSurface(wl_client* client, wl_resource*, std::uint32_t id, wl_resource* surface) {
+  wl_resource* xdg_surface = wl_resource_create(client, &xdg_surface_interface, 1, id);
+  wl_resource_set_implementation(xdg_surface, &kXdgSurface, SurfaceOf(surface), nullptr);
+}
+const struct xdg_wm_base_interface kWmBase = {&Destroy, &CreatePositioner, &GetXdgSurface,
+                                              &SetUint};
+
+// ---- Outputs and the seat -----------------------------------------------------------
+
+const struct wl_output_interface kOutput = {&Destroy};
+
+void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+  auto* output = static_cast<TestOutput*>(data);
+  wl_resource* resource = wl_resource_create(client, &wl_output_interface, version, id);
+  wl_resource_set_implementation(resource, &kOutput, output, [](wl_resource* gone) {
+    auto* owner = static_cast<TestOutput*>(wl_resource_get_user_data(gone));
+    std::erase(owner->resources, gone);
+  });
+  output->resources.push_back(resource);
+  wl_output_send_geometry(resource, (output->index - 1) * 800, 0, 300, 200, 0, "Korvix", "Test",
+                          WL_OUTPUT_TRANSFORM_NORMAL);
+  wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output->width, output->height, 60000);
+  if (version >= WL_OUTPUT_NAME_SINCE_VERSION) {
+    wl_output_send_name(resource, ("TEST-" + std::to_string(output->index)).c_str());
+  }
+  if (version >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(resource);
+}
+
+void GetDevice(wl_client*, wl_resource*, std::uint32_t) {}
+const struct wl_seat_interface kSeat = {&GetDevice, &GetDevice, &GetDevice, &Destroy};
+void BindSeat(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
+  wl_resource* resource = wl_resource_create(client, &wl_seat_interface, version, id);
+  wl_resource_set_implementation(resource, &kSeat, nullptr, nullptr);
+  wl_seat_send_capabilities(resource, 0);
+}
+
+void BindCompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+  wl_resource* resource = wl_resource_create(client, &wl_compositor_interface, version, id);
+  wl_resource_set_implementation(resource, &kCompositor, data, nullptr);
+}
+void BindLayerShell(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+  wl_resource* resource = wl_resource_create(client, &zwlr_layer_shell_v1_interface, version, id);
+  wl_resource_set_implementation(resource, &kLayerShell, data, nullptr);
+}
+void BindWmBase(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+  wl_resource* resource = wl_resource_create(client, &xdg_wm_base_interface, version, id);
+  wl_resource_set_implementation(resource, &kWmBase, data, nullptr);
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+void RemoveOutput(Server& server, int index) {
+  for (TestOutput& output : server.outputs) {
+    if (output.index != index || output.global == nullptr) continue;
+    for (TestSurface& surface : server.surfaces) {
+      if (surface.output == &output && surface.role != nullptr && surface.layer) {
+        zwlr_layer_surface_v1_send_closed(surface.role);
+      }
+      if (surface.output == &output) surface.output = nullptr;
+    }
+    wl_global_destroy(output.global);
+    output.global = nullptr;
+  }
+}
+
+void PostError(Server& server) {
+  for (TestSurface& surface : server.surfaces) {
+    if (surface.role != nullptr)
+      wl_resource_post_error(surface.role, 0, "the test compositor's error");
+  }
+}
+
+bool RunCommand(Server& server, const std::string& line) {
+  if (line.rfind("remove ", 0) == 0) RemoveOutput(server, std::atoi(line.c_str() + 7));
+  if (line == "error") PostError(server);
+  return line != "quit";
+}
+
+int OnInput(int fd, std::uint32_t, void* data) {
+  auto& server = *static_cast<Server*>(data);
+  char buffer[256];
+  const ssize_t got = read(fd, buffer, sizeof(buffer) - 1);
+  if (got <= 0) {
+    wl_display_terminate(server.display);
+    return 0;
+  }
+  buffer[got] = '\0';
+  std::string lines = buffer;
+  for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    if (!RunCommand(server, lines.substr(start, end - start))) wl_display_terminate(server.display);
+  }
+  wl_display_flush_clients(server.display);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool layer_shell = !(argc > 1 && std::strcmp(argv[1], "--no-layer-shell") == 0);
+  Server server;
+  server.display = wl_display_create();
+  const char* socket = wl_display_add_socket_auto(server.display);
+  if (socket == nullptr) {
+    std::fputs("test_compositor: no socket\n", stderr);
+    return 1;
+  }
+  wl_display_init_shm(server.display);
+  wl_global_create(server.display, &wl_compositor_interface, 4, &server, &BindCompositor);
+  wl_global_create(server.display, &xdg_wm_base_interface, 1, &server, &BindWmBase);
+  if (layer_shell) {
+    wl_global_create(server.display, &zwlr_layer_shell_v1_interface, 3, &server, &BindLayerShell);
+  }
+  wl_global_create(server.display, &wl_seat_interface, 5, &server, &BindSeat);
+  for (int index = 1; index <= 2; ++index) {
+    TestOutput& output = server.outputs.emplace_back();
+    output.index = index;
+    output.width = index == 1 ? 800 : 640;
+    output.height = index == 1 ? 600 : 480;
+    output.global = wl_global_create(server.display, &wl_output_interface, 4, &output, &BindOutput);
+  }
+  wl_event_loop_add_fd(wl_display_get_event_loop(server.display), STDIN_FILENO, WL_EVENT_READABLE,
+                       &OnInput, &server);
+  std::printf("ready %s\n", socket);
+  std::fflush(stdout);
+  wl_display_run(server.display);
+  wl_display_destroy_clients(server.display);
+  wl_display_destroy(server.display);
+  return 0;
+}

@@ -1,0 +1,73 @@
+"""korvix on one output of a headless sway, seen through grim: the start
+lights, the grid and the tower, a car rising at the compositor's refresh,
+and a key by wtype that ends it."""
+
+import time
+
+from harness_wayland import background_share, black_share, check, e2e
+from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, lights_lit
+
+TOWER_AREA = (20, 60, 240, 345)
+
+
+@e2e(screen=(1024, 768), group="wayland_race", cost=25)
+def test_wayland_race_start_and_key(s):
+    before = s.screenshot("before")
+    check(background_share(before) > 0.9, "the desk does not show its background before the start")
+    saver = s.saver()
+    shown = s.wait_race_shown()
+
+    with s.part("start_lights"):
+        shots = []
+        while time.monotonic() < shown + 7.5:
+            shots.append(s.screenshot())
+        check(len(shots) >= 20, f"only {len(shots)} screenshots in 7 s")
+        counts = []
+        for shot in shots:
+            lit = lights_lit(shot)
+            count = sum(lit)
+            check(lit == [True] * count + [False] * (5 - count),
+                  f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
+                  f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
+            counts.append((shot.taken_at - shown, count))
+        first_seen = {}
+        for at, count in counts:
+            first_seen.setdefault(count, at)
+        for n in range(1, 6):
+            check(n in first_seen, f"never saw exactly {n} lights lit: {[(round(a, 2), c) for a, c in counts]}")
+        for n in range(2, 6):
+            gap = first_seen[n] - first_seen[n - 1]
+            check(0.6 <= gap <= 1.4, f"light {n} came on {gap:.2f} s after light {n - 1}, expected about 1 s")
+        check(counts[-1][1] == 0, "the lights did not go out")
+
+    with s.part("grid_and_tower"):
+        during = [shot for shot in shots if 1.2 <= shot.taken_at - shown <= 5.5]
+        check(during, "no screenshot during the start lights")
+        shot = during[len(during) // 2]
+        check(shot.lit_count(*TOWER_AREA) >= 1500, "the timing tower shows too few lit pixels")
+        pole = shot.lit_count(POLE[0], POLE[1] + 1, POLE[0] + CAR_W, POLE[1] + 86)
+        second = shot.lit_count(SLOT1[0], SLOT1[1] + 1, SLOT1[0] + CAR_W, SLOT1[1] + 86)
+        check(pole >= 300 and second >= 300, f"the grid cars show {pole} and {second} lit pixels")
+        check(shot.lit_count(700, 380, 780, 700) == 0, "lit pixels between the grid's columns")
+        check(black_share(shot) > 0.85, "the race's output is not black around the race")
+
+    with s.part("car_rises_at_the_refresh"):
+        time.sleep(max(0.0, shown + 7.3 - time.monotonic()))
+        first = s.screenshot("rise1")
+        time.sleep(0.8)
+        second = s.screenshot("rise2")
+        y1, y2 = car_top(first, POLE[0]), car_top(second, POLE[0])
+        check(y1 is not None and y2 is not None, f"no car in the pole's lane ({y1}, {y2})")
+        fps = (y1 - y2) / 2 / (second.taken_at - first.taken_at)
+        check(40 <= fps <= 80, f"the car rose {y1 - y2} px in {second.taken_at - first.taken_at:.2f} s: "
+                               f"{fps:.0f} frames/s, expected near the 60 Hz refresh")
+
+    with s.part("key_ends_it"):
+        check(saver.running(), f"the saver ended by itself: {s.stderr_of(saver)}")
+        s.key("a")
+        check(saver.wait_end(3), "a key did not end the saver")
+        check(saver.popen.returncode == 0, f"the saver ended with status {saver.popen.returncode}")
+        deadline = time.monotonic() + 3
+        while background_share(s.screenshot()) < 0.9 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(background_share(s.screenshot("after")) > 0.9, "the saver's surface stayed after the end")

@@ -1,0 +1,69 @@
+"""What sway's headless outputs cannot show, against test_compositor: the
+race's output unplugged under the race, another output unplugged, a
+protocol error, and a compositor without the layer shell (GNOME's), which
+gets one full-screen toplevel."""
+
+import signal
+import time
+
+from harness_wayland import TestCompositor, check, e2e
+
+
+def saver_on(s, compositor, *args):
+    saver = s.saver(*args, env=compositor.env())
+    check(compositor.wait_line("mapped 1 800x600"), f"no surface on TEST-1: {compositor.seen()}, "
+                                                    f"{s.stderr_of(saver)!r}")
+    return saver
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_race_output_unplugged(s):
+    compositor = TestCompositor(s)
+    saver = saver_on(s, compositor)
+    check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
+    compositor.command("remove 1")
+    check(saver.wait_end(5), "the saver kept running with its race's output gone")
+    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
+    message = s.stderr_of(saver)
+    check("TEST-1" in message and "removed" in message, f"no clear message: {message!r}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_other_output_unplugged(s):
+    compositor = TestCompositor(s)
+    saver = saver_on(s, compositor)
+    check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
+    compositor.command("remove 2")
+    time.sleep(0.7)
+    check(saver.running(), f"unplugging the other output ended the saver: {s.stderr_of(saver)!r}")
+    saver.popen.send_signal(signal.SIGTERM)
+    check(saver.wait_end(3) and saver.popen.returncode == -signal.SIGTERM,
+          f"SIGTERM gave status {saver.popen.returncode}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_protocol_error(s):
+    compositor = TestCompositor(s)
+    saver = saver_on(s, compositor)
+    compositor.command("error")
+    check(saver.wait_end(5), "the saver kept running after a protocol error")
+    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
+    message = s.stderr_of(saver)
+    check("protocol error" in message and "zwlr_layer_surface_v1" in message, f"no clear message: {message!r}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_without_layer_shell_one_fullscreen_toplevel(s):
+    compositor = TestCompositor(s, "--no-layer-shell")
+    saver = s.saver(env=compositor.env())
+    check(compositor.wait_line("fullscreen 1"), f"no full-screen request on TEST-1: {compositor.seen()}")
+    check(compositor.wait_line("mapped 1 800x600"), f"the toplevel was not drawn: {compositor.seen()}")
+    time.sleep(0.5)
+    check(not any(line.startswith("mapped 2") for line in compositor.seen()),
+          f"a second output got a surface without the layer shell: {compositor.seen()}")
+    message = s.stderr_of(saver).strip().splitlines()
+    check(len(message) == 1 and "no layer shell" in message[0], f"the message on standard error: {message}")
+    check(saver.running(), "the saver ended")
+    saver.popen.send_signal(signal.SIGINT)
+    check(saver.wait_end(3) and saver.popen.returncode == -signal.SIGINT,
+          f"SIGINT gave status {saver.popen.returncode}")

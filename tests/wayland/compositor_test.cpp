@@ -1,0 +1,147 @@
+// The Wayland layer against a real compositor (a headless sway of the
+// tests' own): damage-only copies into the two buffers, the sentence a
+// protocol error gives, and the text the canvas shows.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+
+#include "platform/wayland/output_surface.h"
+#include "platform/wayland/race_scene.h"
+#include "platform/wayland/text_painter.h"
+#include "platform/wayland/wayland_connection.h"
+
+namespace korvix::wayland {
+namespace {
+
+class NoEvents final : public ConnectionEvents {
+ public:
+  void OnOutputReady(Output&) override {}
+  void OnOutputRemoved(Output&) override {}
+  void OnKeyDown(std::uint32_t) override {}
+  void OnButton(std::uint32_t, bool) override {}
+  void OnPointerEnter(wl_surface*, std::uint32_t, double, double) override {}
+  void OnPointerMotion(double, double) override {}
+};
+
+class OnCompositor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    connection_ = WaylandConnection::Open({});
+    ASSERT_NE(connection_, nullptr) << "no compositor on WAYLAND_DISPLAY";
+    connection_->Start(events_);
+    ASSERT_FALSE(connection_->outputs().empty());
+  }
+  // Dispatches until `done` or a second has passed.
+  template <typename Done>
+  bool DispatchUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      if (!connection_->Dispatch(20, -1)) return false;
+    }
+    return done();
+  }
+  NoEvents events_;
+  std::unique_ptr<WaylandConnection> connection_;
+};
+
+TEST_F(OnCompositor, FramesCopyOnlyWhatChangedSinceEachBufferWentOut) {
+  const Output& output = *connection_->outputs().front();
+  OutputSurface surface(*connection_, output, "test");
+  ASSERT_TRUE(DispatchUntil([&] { return surface.configured(); }));
+  EXPECT_EQ(surface.width(), output.width);
+  EXPECT_EQ(surface.height(), output.height);
+  Canvas canvas;
+  canvas.Resize(surface.width(), surface.height());
+  const long whole = static_cast<long>(surface.width()) * surface.height();
+
+  // Each buffer is filled whole once, the first time it goes out.
+  long frames = 0;
+  long small_damage = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame > 0) {
+      canvas.Fill({frame * 20, frame * 10, 10, 10}, 0x00FF00FF);
+      small_damage += 100;
+    }
+    ASSERT_TRUE(DispatchUntil([&] { return surface.frame_due(); })) << "no frame callback";
+    const bool sent = surface.Present(canvas);
+    frames += sent ? 1 : 0;
+    EXPECT_TRUE(canvas.damage().empty() || !sent);
+  }
+  EXPECT_GE(frames, 10) << "frames were held back for want of a free buffer";
+  EXPECT_GE(surface.buffers().copied_pixels(), whole);
+  // Every small rectangle is copied into each buffer at most once.
+  EXPECT_LE(surface.buffers().copied_pixels(), 2 * whole + 2 * small_damage);
+}
+
+TEST_F(OnCompositor, ProtocolErrorIsToldInASentence) {
+  // A pool of no size is refused: wl_shm's error invalid_stride (1).
+  const int fd = memfd_create("test", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  wl_shm_create_pool(connection_->shm(), fd, 0);
+  close(fd);
+  EXPECT_FALSE(DispatchUntil([] { return false; }));
+  const std::string failure = connection_->Failure();
+  EXPECT_NE(failure.find("protocol error"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("wl_shm@"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("code 1"), std::string::npos) << failure;
+}
+
+TEST_F(OnCompositor, LostConnectionIsNoProtocolError) { EXPECT_EQ(connection_->Failure(), ""); }
+
+// ---- Text -----------------------------------------------------------------------------
+
+constexpr char kFixedFace[] = "ＭＳ ゴシック";
+constexpr char kProportionalFace[] = "ＭＳ Ｐゴシック";
+
+TEST(Text, TheDesignFacesKeepTheirPitchAndDrawJapanese) {
+  TextPainter painter;
+  Font* fixed = painter.Open(FontDesign{kFixedFace, 9, false, true, 128});
+  Font* proportional = painter.Open(FontDesign{kProportionalFace, 9, false, false, 128});
+  Font* large = painter.Open(FontDesign{kProportionalFace, 18, true, false, 128});
+  ASSERT_TRUE(fixed && proportional && large);
+  EXPECT_EQ(painter.Open(FontDesign{kFixedFace, 9, false, true, 128}), fixed);
+  EXPECT_EQ(fixed->Measure(U"iiii"), fixed->Measure(U"WWWW")) << "the fixed face is not fixed";
+  EXPECT_LT(proportional->Measure(U"iiii"), proportional->Measure(U"WWWW"));
+  EXPECT_EQ(fixed->Measure(U"設定"), 2 * fixed->Measure(U"WW"));
+  EXPECT_FALSE(fixed->GlyphOf(U'設').coverage.empty());
+  EXPECT_GT(large->line_height(), proportional->line_height() * 3 / 2);
+}
+
+TEST(Text, ALabelStaysAboveABlitThatRunsOverIt) {
+  TextPainter painter;
+  RaceScene scene(painter);
+  WindowDesign design;
+  ControlDesign label = MakeControl(1, ControlKind::kLabel, {0, 0, 1500, 450});
+  label.fore = kWhite;
+  label.has_font = true;
+  label.font = FontDesign{kProportionalFace, 18, true, false, 128};
+  ControlDesign picture = MakeControl(2, ControlKind::kPicture, {0, 0, 600, 600});
+  picture.picture = PictureSource::kStartLight;
+  picture.visible = false;
+  design.controls = {label, picture};
+  scene.Create(design);
+  scene.Resize(200, 100);
+  scene.SetText(1, "88888");
+  scene.DrawChangedControls();
+  const auto lit = [&scene] {
+    int count = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 100; ++x) count += scene.canvas().Pixel(x, y) == 0x00FFFFFF;
+    }
+    return count;
+  };
+  const int before = lit();
+  ASSERT_GT(before, 50);
+  scene.Blit(2, 5, 0, 40, 40);
+  scene.DrawChangedControls();
+  EXPECT_EQ(lit(), before) << "the blit hid the label's text";
+  EXPECT_EQ(scene.canvas().Pixel(25, 35),
+            common::EmbeddedPicture(PictureSource::kStartLight, 0).pixels[35 * 40 + 20])
+      << "the blit below the label is gone";
+}
+
+}  // namespace
+}  // namespace korvix::wayland
