@@ -127,7 +127,9 @@ def run_lane(backend, index, tests, options, results):
     try:
         worker.setup()
         for test in sorted(tests, key=lambda t: (t.e2e_monitors, t.e2e_screen)):
-            worker.use_screen(*test.e2e_screen, test.e2e_monitors, test.e2e_randr)
+            # Only the desks that keep RandR say so; other workers know no such desk.
+            desk = {"randr": True} if getattr(test, "e2e_randr", False) else {}
+            worker.use_screen(*test.e2e_screen, test.e2e_monitors, **desk)
             session = backend.session(worker, test.__name__)
             reports, took = run_test(test, session, options.verbose, lambda test=test: worker.prepare_for(test))
             record(results, reports, took, index, options.verbose)
