@@ -240,6 +240,14 @@ class WaylandSession(ProgramSession):
         self.worker.stop_compositor()
 
 
+def failure_message(s, saver, after):
+    """Checks that the saver ended with status 1 within 5 s `after` what
+    the test did; returns what it wrote on standard error."""
+    check(saver.wait_end(5), f"the saver kept running {after}")
+    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
+    return s.stderr_of(saver)
+
+
 def black_share(image, step=7):
     """The share of sampled pixels that are black."""
     total = black = 0

@@ -6,7 +6,7 @@ gets one full-screen toplevel."""
 import signal
 import time
 
-from harness_wayland import TestCompositor, check, e2e
+from harness_wayland import TestCompositor, check, e2e, failure_message
 
 
 def saver_on(s, compositor, *args):
@@ -22,9 +22,7 @@ def test_wayland_race_output_unplugged(s):
     saver = saver_on(s, compositor)
     check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
     compositor.command("remove 1")
-    check(saver.wait_end(5), "the saver kept running with its race's output gone")
-    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
-    message = s.stderr_of(saver)
+    message = failure_message(s, saver, "with its race's output gone")
     check("TEST-1" in message and "removed" in message, f"no clear message: {message!r}")
 
 
@@ -46,9 +44,7 @@ def test_wayland_protocol_error(s):
     compositor = TestCompositor(s)
     saver = saver_on(s, compositor)
     compositor.command("error")
-    check(saver.wait_end(5), "the saver kept running after a protocol error")
-    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
-    message = s.stderr_of(saver)
+    message = failure_message(s, saver, "after a protocol error")
     check("protocol error" in message and "zwlr_layer_surface_v1" in message, f"no clear message: {message!r}")
 
 
