@@ -444,6 +444,7 @@ HACK_DESCRIPTION = Path("usr/share/xscreensaver/config/korvix.xml")
 MANUAL_PAGE = Path("usr/share/man/man6/korvix.6.gz")
 DESKTOP_ENTRY = Path("usr/share/applications/screensavers/korvix.desktop")
 DOCUMENTS = Path("usr/share/doc/korvix")
+PATH_LINK = Path("usr/bin/korvix")  # the program on the PATH, for a Wayland desk's idle daemon
 # Every file the package installs, as Debian's own hacks lay them out.
 PACKAGE_FILES = [HACK, HACK_DESCRIPTION, MANUAL_PAGE, DESKTOP_ENTRY, DOCUMENTS / "copyright",
                  DOCUMENTS / "changelog.gz", DOCUMENTS / "README.Debian"]
@@ -468,6 +469,13 @@ def dpkg_root(root, *args):
     """dpkg on a throwaway root; the root has none of the package's dependencies."""
     return subprocess.run(["dpkg", f"--root={root}", "--force-depends", *args], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, timeout=120)
+
+
+def package_files():
+    """What the package installs: the Wayland backend adds the program's link on the PATH."""
+    cache = (NATIVE_BUILD / "CMakeCache.txt").read_text(encoding="utf-8")
+    wayland = re.search(r"^KORVIX_WAYLAND:BOOL=(ON|TRUE|1)$", cache, re.M | re.I) is not None
+    return sorted(PACKAGE_FILES + ([PATH_LINK] if wayland else []))
 
 
 def unpacked_package(scratch):
@@ -506,8 +514,10 @@ def test_debian_package_installs_where_xscreensaver_looks_and_removes(s):
         check(installed.returncode == 0, f"dpkg -i failed: {installed.stdout.decode(errors='replace')}")
         with s.part("installed"):
             files = sorted(p.relative_to(root) for p in (root / "usr").rglob("*") if not p.is_dir())
-            check(files == sorted(PACKAGE_FILES), f"the install put {[str(p) for p in files]}, "
-                                                  f"not {[str(p) for p in sorted(PACKAGE_FILES)]}")
+            check(files == package_files(), f"the install put {[str(p) for p in files]}, "
+                                            f"not {[str(p) for p in package_files()]}")
+            if PATH_LINK in files:
+                check((root / PATH_LINK).resolve() == (root / HACK).resolve(), f"/{PATH_LINK} is not the program")
             check((root / HACK).stat().st_mode & 0o111, f"/{HACK} is not executable")
             check(b'<screensaver name="korvix"' in (root / HACK_DESCRIPTION).read_bytes(),
                   "the XScreenSaver description does not describe the hack korvix")
@@ -579,8 +589,9 @@ def test_debian_manual_page_renders_and_documents_the_program(s):
                 check(word in hosted, f"the hosted modes do not mention {word}")
         with s.part("files"):
             files = manual_section(text, "FILES")
-            for path in (HACK, HACK_DESCRIPTION, DESKTOP_ENTRY):
-                check(f"/{path}" in files, f"FILES does not name /{path}")
+            for path in package_files():
+                if path != MANUAL_PAGE and path.parent != DOCUMENTS:
+                    check(f"/{path}" in files, f"FILES does not name /{path}")
         with s.part("the_same_line_for_xscreensaver_everywhere"):
             label, name, commands, _ = hack_description(root)
             line = xscreensaver_line(manual_section(text, "XSCREENSAVER"), "the manual page")

@@ -55,6 +55,7 @@ struct ChoiceCase {
   const char* what;
   std::vector<std::string> arguments;
   const char* wayland_display;
+  const char* xscreensaver_window;
   common::Backend backend;
   std::vector<std::string> left;
   bool error;
@@ -64,7 +65,8 @@ class ChoiceTable : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoiceTable, ChoosesByTheEnvironmentUnlessForced) {
   const ChoiceCase& c = GetParam();
-  const common::BackendChoice choice = common::ChooseBackend(c.arguments, c.wayland_display);
+  const common::BackendChoice choice =
+      common::ChooseBackend(c.arguments, c.wayland_display, c.xscreensaver_window);
   EXPECT_EQ(!choice.error.empty(), c.error) << c.what;
   if (c.error) return;
   EXPECT_EQ(choice.backend, c.backend) << c.what;
@@ -75,15 +77,62 @@ using common::Backend;
 INSTANTIATE_TEST_SUITE_P(
     Environments, ChoiceTable,
     ::testing::Values(
-        ChoiceCase{"a Wayland desk", {}, "wayland-1", Backend::kWayland, {}, false},
-        ChoiceCase{"an X desk", {}, nullptr, Backend::kX11, {}, false},
-        ChoiceCase{"WAYLAND_DISPLAY empty", {}, "", Backend::kX11, {}, false},
+        ChoiceCase{"a Wayland desk", {}, "wayland-1", nullptr, Backend::kWayland, {}, false},
+        ChoiceCase{"an X desk", {}, nullptr, nullptr, Backend::kX11, {}, false},
+        ChoiceCase{"WAYLAND_DISPLAY empty", {}, "", nullptr, Backend::kX11, {}, false},
+        ChoiceCase{"a dialog on a Wayland desk",
+                   {"/c"},
+                   "wayland-1",
+                   nullptr,
+                   Backend::kWayland,
+                   {"/c"},
+                   false},
+        ChoiceCase{"forced Wayland",
+                   {"--wayland", "/s"},
+                   nullptr,
+                   nullptr,
+                   Backend::kWayland,
+                   {"/s"},
+                   false},
         ChoiceCase{
-            "a dialog on a Wayland desk", {"/c"}, "wayland-1", Backend::kWayland, {"/c"}, false},
+            "forced X11", {"/s", "--x11"}, "wayland-1", nullptr, Backend::kX11, {"/s"}, false},
         ChoiceCase{
-            "forced Wayland", {"--wayland", "/s"}, nullptr, Backend::kWayland, {"/s"}, false},
-        ChoiceCase{"forced X11", {"/s", "--x11"}, "wayland-1", Backend::kX11, {"/s"}, false},
-        ChoiceCase{"both forced", {"--x11", "--wayland"}, "wayland-1", Backend::kX11, {}, true}));
+            "both forced", {"--x11", "--wayland"}, "wayland-1", nullptr, Backend::kX11, {}, true},
+        ChoiceCase{"XScreenSaver's window beside a leaked WAYLAND_DISPLAY",
+                   {},
+                   "wayland-1",
+                   "0x400001",
+                   Backend::kX11,
+                   {},
+                   false},
+        ChoiceCase{"-root beside WAYLAND_DISPLAY",
+                   {"-root"},
+                   "wayland-1",
+                   nullptr,
+                   Backend::kX11,
+                   {"-root"},
+                   false},
+        ChoiceCase{"--window-id beside WAYLAND_DISPLAY",
+                   {"--window-id", "77"},
+                   "wayland-1",
+                   nullptr,
+                   Backend::kX11,
+                   {"--window-id", "77"},
+                   false},
+        ChoiceCase{"a preview beside WAYLAND_DISPLAY",
+                   {"/p", "77"},
+                   "wayland-1",
+                   nullptr,
+                   Backend::kX11,
+                   {"/p", "77"},
+                   false},
+        ChoiceCase{"forced Wayland with XScreenSaver's window",
+                   {"--wayland"},
+                   nullptr,
+                   "0x400001",
+                   Backend::kWayland,
+                   {},
+                   false}));
 
 }  // namespace
 }  // namespace korvix::wayland

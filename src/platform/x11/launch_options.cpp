@@ -188,6 +188,8 @@ std::string UsageText() {
          "  /a                 the password dialog\n"
          "  --help             this text\n"
          "  --version          the version\n"
+         "  --wayland, --x11   run on Wayland or on X11 (by default Wayland where\n"
+         "                     WAYLAND_DISPLAY is set and no X window is named)\n"
          "Every option may also be given with one dash or two (-fps, --fps).\n"
          "\n"
          "Drawing into another program's window (-root, -window-id, or\n"

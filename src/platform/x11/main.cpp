@@ -24,7 +24,8 @@ using korvix::x11::LaunchOptions;
 int main(int argc, char** argv) {
   korvix::x11::OpenClosedStandardDescriptors();
   const korvix::common::BackendChoice choice = korvix::common::ChooseBackend(
-      std::vector<std::string>(argv + 1, argv + argc), std::getenv("WAYLAND_DISPLAY"));
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv("WAYLAND_DISPLAY"),
+      std::getenv("XSCREENSAVER_WINDOW"));
   if (!choice.error.empty()) {
     std::fprintf(stderr, "korvix: %s\n", choice.error.c_str());
     return 2;
