@@ -16,11 +16,17 @@ def saver_on(s, compositor, *args):
     return saver
 
 
-@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
-def test_wayland_race_output_unplugged(s):
+def saver_on_both_outputs(s):
+    """The race on TEST-1 and the black surface on TEST-2."""
     compositor = TestCompositor(s)
     saver = saver_on(s, compositor)
     check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
+    return compositor, saver
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_race_output_unplugged(s):
+    compositor, saver = saver_on_both_outputs(s)
     compositor.command("remove 1")
     message = failure_message(s, saver, "with its race's output gone")
     check("TEST-1" in message and "removed" in message, f"no clear message: {message!r}")
@@ -28,9 +34,7 @@ def test_wayland_race_output_unplugged(s):
 
 @e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
 def test_wayland_other_output_unplugged(s):
-    compositor = TestCompositor(s)
-    saver = saver_on(s, compositor)
-    check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
+    compositor, saver = saver_on_both_outputs(s)
     compositor.command("remove 2")
     time.sleep(0.7)
     check(saver.running(), f"unplugging the other output ended the saver: {s.stderr_of(saver)!r}")
