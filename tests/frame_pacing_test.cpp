@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "quiet_core.h"
 #include "saver_test_support.h"
 #include "toolkit/frame_loop.h"
 #include "window/race_window.h"
@@ -77,27 +78,15 @@ class ScriptedPlatform final : public LoopPlatform {
 };
 
 // Frames for as long as `frames` lasts; each notes the platform's clock.
-class CountingCore final : public SaverCore {
+class CountingCore final : public testing::QuietCore {
  public:
   CountingCore(LoopPlatform& platform, int frames) : platform_(platform), frames_left_(frames) {}
-  Verdict OnLoad() override { return Verdict::kGoOn; }
   Verdict OnFrame() override {
     --frames_left_;
     frame_times.push_back(platform_.Now());
     return Verdict::kGoOn;
   }
   bool WantsFrames() const override { return frames_left_ > 0; }
-  int WatchIntervalMs() const override { return 0; }
-  Verdict OnWatch() override { return Verdict::kGoOn; }
-  Verdict OnKeyDown(Key) override { return Verdict::kGoOn; }
-  Verdict OnKeyPress(char32_t) override { return Verdict::kGoOn; }
-  Verdict OnMouseDown(int) override { return Verdict::kGoOn; }
-  Verdict OnMouseMove(float, float) override { return Verdict::kGoOn; }
-  Verdict OnClick() override { return Verdict::kGoOn; }
-  Verdict OnListClick() override { return Verdict::kGoOn; }
-  Verdict OnDestroyed() override { return Verdict::kGoOn; }
-  Verdict OnCoverMouseMove(std::int32_t, std::int32_t) override { return Verdict::kGoOn; }
-  Verdict OnDisplayChange() override { return Verdict::kGoOn; }
   std::vector<std::int64_t> frame_times;
 
  private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory/memory_toolkit.h"
+#include "quiet_core.h"
 #include "race/race_loop.h"
 #include "race/race_state.h"
 #include "race/roster.h"
@@ -30,25 +31,14 @@ inline MemoryOptions ScreenOptions(int width, int height, float twips_per_pixel 
 // The race routines are driven directly, through the memory toolkit's loop:
 // the window's handlers only count the keys that reach them, and frames go
 // to `frame` while `wants_frames` says so.
-class CountingEvents final : public SaverCore {
+class CountingEvents final : public testing::QuietCore {
  public:
-  Verdict OnLoad() override { return Verdict::kGoOn; }
   Verdict OnFrame() override { return frame ? frame() : Verdict::kGoOn; }
   bool WantsFrames() const override { return wants_frames && wants_frames(); }
-  int WatchIntervalMs() const override { return 0; }
-  Verdict OnWatch() override { return Verdict::kGoOn; }
   Verdict OnKeyDown(Key key) override {
     keys.push_back(static_cast<int>(key));
     return Verdict::kGoOn;
   }
-  Verdict OnKeyPress(char32_t) override { return Verdict::kGoOn; }
-  Verdict OnMouseDown(int) override { return Verdict::kGoOn; }
-  Verdict OnMouseMove(float, float) override { return Verdict::kGoOn; }
-  Verdict OnClick() override { return Verdict::kGoOn; }
-  Verdict OnListClick() override { return Verdict::kGoOn; }
-  Verdict OnDestroyed() override { return Verdict::kGoOn; }
-  Verdict OnCoverMouseMove(std::int32_t, std::int32_t) override { return Verdict::kGoOn; }
-  Verdict OnDisplayChange() override { return Verdict::kGoOn; }
   std::vector<int> keys;
   std::function<Verdict()> frame;
   std::function<bool()> wants_frames;

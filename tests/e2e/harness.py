@@ -691,6 +691,65 @@ class Session:
 # ---------------------------------------------------------------- helpers for tests
 
 
+class ProgramSession(Session):
+    """A session of the native program, on X11 or on Wayland: korvix runs
+    as itself, without Wine, and its standard error is kept."""
+
+    def start_native(self, args, label, env=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+        """Starts a process; its stderr is kept for the checks of messages."""
+        run_env = self.worker.env()
+        run_env.update(env or {})
+        log = open(self.worker.root / f"stderr-{self.test_name}-{len(self.processes)}.log", "w+b")
+        popen = subprocess.Popen(args, env=run_env, stdin=stdin, stdout=stdout, stderr=log,
+                                 start_new_session=True)
+        process = Process(popen, label)
+        process.stderr_log = log
+        self.processes.append(process)
+        return process
+
+    def saver(self, *args, env=None):
+        """Starts the native korvix with these argument words."""
+        return self.start_native([str(self.worker.program), *args], "korvix " + " ".join(args), env=env)
+
+    @staticmethod
+    def stderr_of(process):
+        process.stderr_log.flush()
+        process.stderr_log.seek(0)
+        return process.stderr_log.read().decode("utf-8", "replace")
+
+
+def as_nobody():
+    """The command prefix that runs a program as nobody when we are root
+    (sway and XScreenSaver refuse root); empty for anyone else."""
+    if os.geteuid() != 0:
+        return []
+    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def running(program, runtime=None):
+    """Processes running `program`, by their command lines; with `runtime`,
+    only those whose XDG_RUNTIME_DIR is that folder (on that compositor)."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command_line = (entry / "cmdline").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if not command_line or command_line[0] != str(program).encode():
+            continue
+        if runtime is not None:
+            try:
+                environment = (entry / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"XDG_RUNTIME_DIR={runtime}".encode() not in environment:
+                continue
+        found.append(int(entry.name))
+    return found
+
+
 def children_by_class(window, cls):
     return [c for c in window.get("children", []) if c["class"].lower() == cls.lower()]
 

@@ -36,6 +36,21 @@ def lights_lit(image):
     return lit
 
 
+def check_lights_a_second_apart(counts):
+    """From (seconds, lights lit) in time order: every count of 1 to 5 was
+    seen, each light about 1 s after the one before. Returns when each count
+    was first seen."""
+    first_seen = {}
+    for at, count in counts:
+        first_seen.setdefault(count, at)
+    for n in range(1, 6):
+        check(n in first_seen, f"never saw exactly {n} lights lit: {[(round(a, 2), c) for a, c in counts]}")
+    for n in range(2, 6):
+        gap = first_seen[n] - first_seen[n - 1]
+        check(0.6 <= gap <= 1.4, f"light {n} came on {gap:.2f} s after light {n - 1}, expected about 1 s")
+    return first_seen
+
+
 def car_top(image, column):
     """Top edge of the highest car in the lane whose left edge is `column`,
     searched between the start lights' row and the pole's row."""
@@ -84,14 +99,7 @@ def watch_race(s, saver, appeared, read_displays, race_windows):
                   f"at {at:.2f} s the lights lit are {lit}; they must come on right to left, "
                   f"the first at x={LIGHT_LEFTS[0]}")
             counts.append((at, count))
-        first_seen = {}
-        for at, count in counts:
-            first_seen.setdefault(count, at)
-        for n in range(1, 6):
-            check(n in first_seen, f"never saw exactly {n} lights lit: {[(round(a, 2), c) for a, c in counts]}")
-        for n in range(2, 6):
-            gap = first_seen[n] - first_seen[n - 1]
-            check(0.6 <= gap <= 1.4, f"light {n} came on {gap:.2f} s after light {n - 1}, expected about 1 s")
+        first_seen = check_lights_a_second_apart(counts)
         check(0.5 <= first_seen[1] <= 2.5, f"the first light came on {first_seen[1]:.2f} s after the window")
         peak = max(i for i, (_, c) in enumerate(counts) if c == 5)
         after = counts[peak + 1:]

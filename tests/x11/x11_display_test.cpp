@@ -21,6 +21,7 @@
 #include "platform/x11/launch_target.h"
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/x11_toolkit.h"
+#include "quiet_core.h"
 
 namespace korvix::x11 {
 namespace {
@@ -216,7 +217,7 @@ TEST_F(OnServer, UploadedPictureHoldsEveryPixel) {
 
 // Runs `body` inside the toolkit's race window once it is on the screen,
 // then takes the window away, which ends the toolkit's event loop.
-class InRaceWindow final : public SaverCore {
+class InRaceWindow final : public testing::QuietCore {
  public:
   InRaceWindow(X11Toolkit& toolkit, DisplayConnection& connection, std::function<void()> body)
       : toolkit_(toolkit), connection_(connection), body_(std::move(body)) {}
@@ -233,22 +234,10 @@ class InRaceWindow final : public SaverCore {
     XDestroyWindow(connection_.display(), window);
     return Verdict::kGoOn;
   }
-  Verdict OnFrame() override { return Verdict::kGoOn; }
-  bool WantsFrames() const override { return false; }
-  int WatchIntervalMs() const override { return 0; }
-  Verdict OnWatch() override { return Verdict::kGoOn; }
-  Verdict OnKeyDown(Key) override { return Verdict::kGoOn; }
-  Verdict OnKeyPress(char32_t) override { return Verdict::kGoOn; }
-  Verdict OnMouseDown(int) override { return Verdict::kGoOn; }
-  Verdict OnMouseMove(float, float) override { return Verdict::kGoOn; }
-  Verdict OnClick() override { return Verdict::kGoOn; }
-  Verdict OnListClick() override { return Verdict::kGoOn; }
   Verdict OnDestroyed() override {
     destroyed = true;
     return Verdict::kGoOn;
   }
-  Verdict OnCoverMouseMove(std::int32_t, std::int32_t) override { return Verdict::kGoOn; }
-  Verdict OnDisplayChange() override { return Verdict::kGoOn; }
   bool destroyed = false;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/common/launch_words.h"
+
 namespace korvix::wayland {
 namespace {
 
@@ -12,13 +14,6 @@ LaunchOptions Error(std::string message) {
   return options;
 }
 
-// "/s", "/S", or the letter with ":..." after it, as the .scr reads them.
-bool IsSwitch(std::string_view argument, char letter) {
-  return argument.size() >= 2 && argument[0] == '/' &&
-         (argument[1] == letter || argument[1] == letter - 'a' + 'A') &&
-         (argument.size() == 2 || argument[2] == ':');
-}
-
 }  // namespace
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
@@ -26,11 +21,11 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
   bool switch_given = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
-    if (argument == "--help" || argument == "-help" || argument == "-h") {
+    if (common::IsHelpRequest(argument)) {
       options.action = LaunchAction::kHelp;
       return options;
     }
-    if (argument == "--version" || argument == "-version") {
+    if (common::IsVersionRequest(argument)) {
       options.action = LaunchAction::kVersion;
       return options;
     }
@@ -42,11 +37,12 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
     } else if (argument.rfind("--output=", 0) == 0) {
       options.output_name = argument.substr(9);
       if (options.output_name.empty()) return Error("--output needs the name of an output");
-    } else if (IsSwitch(argument, 's') || IsSwitch(argument, 'c') || IsSwitch(argument, 'a')) {
+    } else if (common::IsSwitch(argument, 's') || common::IsSwitch(argument, 'c') ||
+               common::IsSwitch(argument, 'a')) {
       if (switch_given) return Error("only one of /s, /c and /a may be given");
       switch_given = true;
       options.saver_arguments = {argument[0], argument[1]};
-    } else if (IsSwitch(argument, 'p')) {
+    } else if (common::IsSwitch(argument, 'p')) {
       return Error("the preview (/p) draws into a host's X11 window: use --x11");
     } else {
       return Error("unknown argument '" + argument + "'");

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/common/launch_words.h"
+
 namespace korvix::x11 {
 namespace {
 
@@ -67,23 +69,18 @@ bool ReadHackOption(const std::vector<std::string>& arguments, std::size_t& at,
   return true;
 }
 
-bool IsSwitch(std::string_view argument, char letter) {
-  return argument.size() >= 2 && argument[0] == '/' &&
-         (argument[1] == letter || argument[1] == letter - 'a' + 'A') &&
-         (argument.size() == 2 || argument[2] == ':');
-}
-
 // The Windows switches, as the .scr reads them: "/p 1234" and "/p:1234".
 std::optional<LaunchOptions> WindowsSwitch(const std::vector<std::string>& arguments,
                                            std::size_t& at) {
   const std::string_view argument = arguments[at];
   LaunchOptions options;
-  if (IsSwitch(argument, 's') || IsSwitch(argument, 'c') || IsSwitch(argument, 'a')) {
+  if (common::IsSwitch(argument, 's') || common::IsSwitch(argument, 'c') ||
+      common::IsSwitch(argument, 'a')) {
     // Two characters, not a substring: GCC 12 reads past a short one.
     options.saver_arguments = {argument[0], argument[1]};
     return options;
   }
-  if (!IsSwitch(argument, 'p')) return std::nullopt;
+  if (!common::IsSwitch(argument, 'p')) return std::nullopt;
   std::string_view id_text = argument.size() > 3 ? argument.substr(3) : std::string_view();
   if (id_text.empty() && at + 1 < arguments.size()) id_text = arguments[++at];
   const std::optional<unsigned long> id = ParseWindowId(id_text);
@@ -118,11 +115,11 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments,
   bool switch_given = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
-    if (argument == "--help" || argument == "-help" || argument == "-h") {
+    if (common::IsHelpRequest(argument)) {
       options.action = LaunchAction::kHelp;
       return options;
     }
-    if (argument == "--version" || argument == "-version") {
+    if (common::IsVersionRequest(argument)) {
       options.action = LaunchAction::kVersion;
       return options;
     }

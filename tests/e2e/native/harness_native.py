@@ -15,8 +15,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
 from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, REPO, SAVER_CAPTION,  # noqa: E402,F401
-                     SETTINGS_CAPTION, DisplayWorker, Image, Process, Session, Skip, TestFailure, check, e2e, near,
-                     px, size_of, wait_for)
+                     SETTINGS_CAPTION, DisplayWorker, Image, Process, ProgramSession, Session, Skip, TestFailure,
+                     as_nobody, check, e2e, near, px, running, size_of, wait_for)
 
 DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
 DEFAULT_HELPERS = REPO / "build" / "x11" / "tests" / "e2e" / "native"
@@ -37,29 +37,7 @@ class NativeWorker(DisplayWorker):
         return env
 
 
-class NativeSession(Session):
-    def start_native(self, args, label, env=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
-        """Starts a process; its stderr is kept for the checks of messages."""
-        run_env = self.worker.env()
-        run_env.update(env or {})
-        log = open(self.worker.root / f"stderr-{len(self.processes)}.log", "w+b")
-        popen = subprocess.Popen(args, env=run_env, stdin=stdin, stdout=stdout, stderr=log,
-                                 start_new_session=True)
-        process = Process(popen, label)
-        process.stderr_log = log
-        self.processes.append(process)
-        return process
-
-    def saver(self, *args, env=None):
-        """Starts the native korvix with these argument words."""
-        return self.start_native([str(self.worker.program), *args], "korvix " + " ".join(args), env=env)
-
-    @staticmethod
-    def stderr_of(process):
-        process.stderr_log.flush()
-        process.stderr_log.seek(0)
-        return process.stderr_log.read().decode("utf-8", "replace")
-
+class NativeSession(ProgramSession):
     def host(self, x, y, width, height):
         """x11_host's window at x, y of width x height; returns the process
         with its window id in `window`."""

@@ -7,9 +7,8 @@ import os
 import shutil
 import subprocess
 import time
-from pathlib import Path
 
-from harness_native import SAVER_CAPTION, check, displays_of, e2e, wait_for
+from harness_native import SAVER_CAPTION, as_nobody, check, displays_of, e2e, running, wait_for
 
 FIRST_LIGHT = (819 + 20, 50 + 20)  # the first start light's centre at 1024 px wide
 TOWER_AREA = (20, 60, 240, 345)
@@ -31,11 +30,11 @@ def daemon_home(s):
 
 def as_daemon_user(s, home):
     """XScreenSaver runs no hack as root; as root the daemon runs as nobody."""
-    if os.geteuid() != 0:
-        return []
-    subprocess.run(["chown", "-R", "nobody:nogroup", str(home)], check=True)
-    os.chmod(home.parent, 0o711)  # a private temporary folder: nobody may pass through
-    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+    prefix = as_nobody()
+    if prefix:
+        subprocess.run(["chown", "-R", "nobody:nogroup", str(home)], check=True)
+        os.chmod(home.parent, 0o711)  # a private temporary folder: nobody may pass through
+    return prefix
 
 
 def command(s, prefix, home, *args):
@@ -43,21 +42,6 @@ def command(s, prefix, home, *args):
     env["HOME"] = str(home)
     return subprocess.run([*prefix, "env", f"HOME={home}", "xscreensaver-command", *args], env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20)
-
-
-def running(program):
-    """Processes running `program`, by their command lines."""
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            command_line = (entry / "cmdline").read_bytes().split(b"\0")
-        except OSError:
-            continue
-        if command_line and command_line[0] == str(program).encode():
-            found.append(int(entry.name))
-    return found
 
 
 def red(image, x, y):

@@ -24,7 +24,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
 import harness  # noqa: E402
-from harness import Image, Process, Session, Skip, TestFailure, check, e2e  # noqa: E402,F401
+from harness import (Image, Process, ProgramSession, Session, Skip, TestFailure, as_nobody, check,  # noqa: E402,F401
+                     e2e, running, wait_for)
 
 DEFAULT_PROGRAM = harness.REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
 DEFAULT_HELPERS = harness.REPO / "build" / "x11" / "tests" / "e2e" / "wayland"
@@ -33,12 +34,6 @@ DEFAULT_HELPERS = harness.REPO / "build" / "x11" / "tests" / "e2e" / "wayland"
 BACKGROUND = (0x20, 0x40, 0x80)
 # How long wtype waits with its new keyboard before the key (see key()).
 KEY_PAUSE_S = 0.2
-
-
-def as_nobody():
-    if os.geteuid() != 0:
-        return []
-    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
 def read_ppm(data):
@@ -184,7 +179,7 @@ class WaylandWorker:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-class WaylandSession(Session):
+class WaylandSession(ProgramSession):
     @property
     def screen(self):
         output = self.compositor.output_named("HEADLESS-1")
@@ -193,27 +188,6 @@ class WaylandSession(Session):
     @property
     def compositor(self):
         return self.worker.compositor
-
-    def start_native(self, args, label, env=None, stdout=subprocess.DEVNULL):
-        """Starts a process; its stderr is kept for the checks of messages."""
-        run_env = self.worker.env()
-        run_env.update(env or {})
-        log = open(self.worker.root / f"stderr-{self.test_name}-{len(self.processes)}.log", "w+b")
-        popen = subprocess.Popen(args, env=run_env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=log,
-                                 start_new_session=True)
-        process = Process(popen, label)
-        process.stderr_log = log
-        self.processes.append(process)
-        return process
-
-    def saver(self, *args, env=None):
-        return self.start_native([str(self.worker.program), *args], "korvix " + " ".join(args), env=env)
-
-    @staticmethod
-    def stderr_of(process):
-        process.stderr_log.flush()
-        process.stderr_log.seek(0)
-        return process.stderr_log.read().decode("utf-8", "replace")
 
     def screenshot(self, keep=None, output="HEADLESS-1"):
         taken_before = time.monotonic()
@@ -266,6 +240,14 @@ class WaylandSession(Session):
         self.worker.stop_compositor()
 
 
+def failure_message(s, saver, after):
+    """Checks that the saver ended with status 1 within 5 s `after` what
+    the test did; returns what it wrote on standard error."""
+    check(saver.wait_end(5), f"the saver kept running {after}")
+    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
+    return s.stderr_of(saver)
+
+
 def black_share(image, step=7):
     """The share of sampled pixels that are black."""
     total = black = 0
@@ -284,30 +266,6 @@ def background_share(image, step=7):
             r, g, b = image.pixel(x, y)
             hits += abs(r - BACKGROUND[0]) + abs(g - BACKGROUND[1]) + abs(b - BACKGROUND[2]) <= 12
     return hits / total
-
-
-def running(program, runtime=None):
-    """Processes running `program`, by their command lines; with `runtime`,
-    only those on the compositor of that runtime folder."""
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            command_line = (entry / "cmdline").read_bytes().split(b"\0")
-        except OSError:
-            continue
-        if not command_line or command_line[0] != str(program).encode():
-            continue
-        if runtime is not None:
-            try:
-                environment = (entry / "environ").read_bytes().split(b"\0")
-            except OSError:
-                continue
-            if f"XDG_RUNTIME_DIR={runtime}".encode() not in environment:
-                continue
-        found.append(int(entry.name))
-    return found
 
 
 class TestCompositor:

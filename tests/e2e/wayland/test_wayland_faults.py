@@ -3,18 +3,8 @@ that tells, and leaves no process behind. A signal ends the saver cleanly
 and then kills it by that signal."""
 
 import signal
-import time
 
-from harness_wayland import background_share, check, e2e, running
-
-
-def wait_for(condition, timeout=5):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
+from harness_wayland import background_share, check, e2e, failure_message, running, wait_for
 
 
 @e2e(screen=(1024, 768), group="wayland_faults", cost=5)
@@ -35,9 +25,7 @@ def test_wayland_compositor_ends_under_the_race(s):
     s.wait_race_shown()
     runtime = s.compositor.runtime
     s.compositor.process.kill()
-    check(saver.wait_end(5), "the saver kept running after its compositor died")
-    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
-    message = s.stderr_of(saver)
+    message = failure_message(s, saver, "after its compositor died")
     check("connection to the compositor was lost" in message, f"no clear message: {message!r}")
     check(not running(s.worker.program, runtime), "a korvix process is left")
 
@@ -52,7 +40,7 @@ def test_wayland_signals_end_cleanly_then_kill(s):
             check(saver.wait_end(3), f"{name} did not end the saver")
             check(saver.popen.returncode == -number,
                   f"after {name} the status is {saver.popen.returncode}, expected death by the signal")
-            check(wait_for(lambda: background_share(s.screenshot()) > 0.9),
+            check(wait_for(lambda: background_share(s.screenshot()) > 0.9, 5, every=0.05),
                   f"the saver's surface stayed after {name}")
 
 

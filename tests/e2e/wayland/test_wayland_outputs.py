@@ -5,7 +5,7 @@ are tested against test_compositor.)"""
 
 import time
 
-from harness_wayland import black_share, check, e2e
+from harness_wayland import black_share, check, e2e, wait_for
 
 
 def add_output(s, name, width=800, height=600, x=1024, y=0):
@@ -17,21 +17,12 @@ def add_output(s, name, width=800, height=600, x=1024, y=0):
         time.sleep(0.05)
 
 
-def wait_for(condition, timeout=5):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
-
-
 @e2e(screen=(1024, 768), group="wayland_outputs", cost=15)
 def test_wayland_race_on_first_output_black_on_the_other(s):
     add_output(s, "HEADLESS-2")
     saver = s.saver()
     s.wait_race_shown(output="HEADLESS-1")
-    check(wait_for(lambda: black_share(s.screenshot(output="HEADLESS-2")) > 0.999),
+    check(wait_for(lambda: black_share(s.screenshot(output="HEADLESS-2")) > 0.999, 5, every=0.05),
           "the second output is not black")
     other = s.screenshot("other", output="HEADLESS-2")
     check(other.lit_count(0, 0, other.width, other.height) == 0, "the second output shows the race too")
@@ -58,7 +49,7 @@ def test_wayland_output_plugged_in_turns_black(s):
     saver = s.saver()
     s.wait_race_shown()
     add_output(s, "HEADLESS-2")
-    check(wait_for(lambda: black_share(s.screenshot(output="HEADLESS-2")) > 0.999),
+    check(wait_for(lambda: black_share(s.screenshot(output="HEADLESS-2")) > 0.999, 5, every=0.05),
           "the output plugged in while the race runs did not turn black")
     check(saver.running(), f"the saver ended: {s.stderr_of(saver)}")
     check(black_share(s.screenshot(output="HEADLESS-1")) > 0.9, "the race's output no longer shows the race")

@@ -5,7 +5,7 @@ and a key by wtype that ends it."""
 import time
 
 from harness_wayland import background_share, black_share, check, e2e
-from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, lights_lit
+from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, check_lights_a_second_apart, lights_lit
 
 TOWER_AREA = (20, 60, 240, 345)
 
@@ -30,14 +30,7 @@ def test_wayland_race_start_and_key(s):
                   f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
                   f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
             counts.append((shot.taken_at - shown, count))
-        first_seen = {}
-        for at, count in counts:
-            first_seen.setdefault(count, at)
-        for n in range(1, 6):
-            check(n in first_seen, f"never saw exactly {n} lights lit: {[(round(a, 2), c) for a, c in counts]}")
-        for n in range(2, 6):
-            gap = first_seen[n] - first_seen[n - 1]
-            check(0.6 <= gap <= 1.4, f"light {n} came on {gap:.2f} s after light {n - 1}, expected about 1 s")
+        check_lights_a_second_apart(counts)
         check(counts[-1][1] == 0, "the lights did not go out")
 
     with s.part("grid_and_tower"):

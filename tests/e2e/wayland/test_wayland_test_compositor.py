@@ -6,7 +6,7 @@ gets one full-screen toplevel."""
 import signal
 import time
 
-from harness_wayland import TestCompositor, check, e2e
+from harness_wayland import TestCompositor, check, e2e, failure_message
 
 
 def saver_on(s, compositor, *args):
@@ -16,23 +16,25 @@ def saver_on(s, compositor, *args):
     return saver
 
 
-@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
-def test_wayland_race_output_unplugged(s):
+def saver_on_both_outputs(s):
+    """The race on TEST-1 and the black surface on TEST-2."""
     compositor = TestCompositor(s)
     saver = saver_on(s, compositor)
     check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
+    return compositor, saver
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_race_output_unplugged(s):
+    compositor, saver = saver_on_both_outputs(s)
     compositor.command("remove 1")
-    check(saver.wait_end(5), "the saver kept running with its race's output gone")
-    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
-    message = s.stderr_of(saver)
+    message = failure_message(s, saver, "with its race's output gone")
     check("TEST-1" in message and "removed" in message, f"no clear message: {message!r}")
 
 
 @e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
 def test_wayland_other_output_unplugged(s):
-    compositor = TestCompositor(s)
-    saver = saver_on(s, compositor)
-    check(compositor.wait_line("mapped 2 640x480"), f"no black surface on TEST-2: {compositor.seen()}")
+    compositor, saver = saver_on_both_outputs(s)
     compositor.command("remove 2")
     time.sleep(0.7)
     check(saver.running(), f"unplugging the other output ended the saver: {s.stderr_of(saver)!r}")
@@ -46,9 +48,7 @@ def test_wayland_protocol_error(s):
     compositor = TestCompositor(s)
     saver = saver_on(s, compositor)
     compositor.command("error")
-    check(saver.wait_end(5), "the saver kept running after a protocol error")
-    check(saver.popen.returncode == 1, f"status {saver.popen.returncode}, expected 1")
-    message = s.stderr_of(saver)
+    message = failure_message(s, saver, "after a protocol error")
     check("protocol error" in message and "zwlr_layer_surface_v1" in message, f"no clear message: {message!r}")
 
 
