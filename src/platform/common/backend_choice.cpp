@@ -1,5 +1,7 @@
 #include "platform/common/backend_choice.h"
 
+#include "platform/common/launch_words.h"
+
 namespace korvix::common {
 namespace {
 
@@ -10,7 +12,7 @@ bool NamesAnXWindow(const std::string& argument) {
       argument == "--window-id") {
     return true;
   }
-  return argument.size() >= 2 && argument[0] == '/' && (argument[1] == 'p' || argument[1] == 'P');
+  return IsSwitch(argument, 'p');
 }
 
 }  // namespace
