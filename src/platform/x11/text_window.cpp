@@ -42,7 +42,8 @@ TextWindow::TextWindow(const DisplayConnection& connection, const PixelFormat& f
       kind_(kind),
       place_(place),
       font_(font),
-      back_pixel_(format.Pack(colours.back_rgb)) {
+      back_pixel_(format.Pack(colours.back_rgb)),
+      cells_(connection, format, back_pixel_, fore_) {
   Display* display = connection.display();
   XSetWindowAttributes attributes{};
   attributes.background_pixel = back_pixel_;
@@ -61,6 +62,7 @@ TextWindow::TextWindow(const DisplayConnection& connection, const PixelFormat& f
   if (kind == TextKind::kList) PublishRows();
   XRenderColor fore = RenderColour(colours.fore_rgb);
   XftColorAllocValue(display, format.visual, format.colormap, &fore, &fore_);
+  cells_.Reset(font_, std::max(1, place.height));
   gc_ = XCreateGC(display, window_, 0, nullptr);
   XSetGraphicsExposures(display, gc_, False);
 }
@@ -86,13 +88,14 @@ void TextWindow::SetText(std::string_view text) {
 void TextWindow::SetFont(XftFont* font) {
   if (font == font_) return;
   font_ = font;
-  advances_.clear();
+  cells_.Reset(font_, std::max(1, place_.height));
   shown_glyphs_.reset();
   changed_ = true;
 }
 
 void TextWindow::MoveResize(const PixelBox& place) {
   place_ = place;
+  cells_.Reset(font_, std::max(1, place_.height));
   XMoveResizeWindow(connection_.display(), window_, place.x, place.y, Dimension(place.width),
                     Dimension(place.height));
   shown_glyphs_.reset();
@@ -159,7 +162,7 @@ void TextWindow::DrawIfChanged() {
 void TextWindow::DrawChangedGlyphs() {
   changed_ = false;
   std::vector<XftCharSpec>& glyphs = laid_out_;
-  LayOutGlyphs(glyphs);
+  const bool squeezed = LayOutGlyphs(glyphs);
   const std::vector<XftCharSpec>& shown = *shown_glyphs_;
   const auto same = [](const XftCharSpec& a, const XftCharSpec& b) {
     return a.ucs4 == b.ucs4 && a.x == b.x;
@@ -168,8 +171,14 @@ void TextWindow::DrawChangedGlyphs() {
   while (first < glyphs.size() && first < shown.size() && same(glyphs[first], shown[first]))
     ++first;
   if (first == glyphs.size() && first == shown.size()) return;
-  // The glyph before may reach into the changed one's cell: it goes too.
+  // The glyph before may reach into the changed one's place: it goes too.
   if (first > 0) --first;
+  if (CopyCells(glyphs, first)) {
+    std::swap(*shown_glyphs_, laid_out_);
+    return;
+  }
+  // Squeezed glyphs may overlap further back, and are all drawn again.
+  if (squeezed) first = 0;
   int from = buffer_width_;
   if (first < shown.size()) from = std::min<int>(from, shown[first].x);
   if (first < glyphs.size()) from = std::min<int>(from, glyphs[first].x);
@@ -182,6 +191,8 @@ void TextWindow::DrawChangedGlyphs() {
                   static_cast<int>(glyphs.size() - first));
   XCopyArea(display, buffer_, window_, gc_, from, 0, Dimension(buffer_width_ - from),
             Dimension(buffer_height_), from, 0);
+  shown_end_ = buffer_width_;
+  shown_by_cells_ = false;
   // The two buffers change places: no allocation a frame.
   std::swap(*shown_glyphs_, laid_out_);
 }
@@ -230,12 +241,51 @@ void TextWindow::DrawNow() {
   }
   XCopyArea(display, buffer_, window_, gc_, 0, 0, Dimension(buffer_width_),
             Dimension(buffer_height_), 0, 0);
+  shown_end_ = buffer_width_;
+  shown_by_cells_ = false;
+}
+
+// Straight onto the window: the buffer is left behind, and only a whole
+// redraw, or the glyphs from a changed one on, are copied from it again.
+// Each glyph owns the columns from its pen, or from where the ink before
+// ends if that is further, up to where the next glyph's begin: with no two
+// inks in one column, the cells draw what Xft's compositing would. False,
+// with nothing drawn, when a glyph has no cell or two inks meet.
+bool TextWindow::CopyCells(const std::vector<XftCharSpec>& glyphs, std::size_t first) {
+  cell_starts_.resize(glyphs.size() + 1);
+  int ink_end = 0;
+  for (std::size_t at = 0; at < glyphs.size(); ++at) {
+    const GlyphShape* shape = cells_.Shape(glyphs[at].ucs4);
+    if (shape == nullptr || glyphs[at].x + shape->ink_left < ink_end) return false;
+    cell_starts_[at] = std::max<int>(glyphs[at].x, ink_end);
+    ink_end = glyphs[at].x + shape->ink_right;
+  }
+  const int end =
+      glyphs.empty() ? 0 : std::max(ink_end, glyphs.back().x + cells_.Advance(glyphs.back().ucs4));
+  // Xft's glyphs may have put ink anywhere: the cells cover them all once.
+  if (!shown_by_cells_) first = 0;
+  cell_starts_[glyphs.size()] = end;
+  Display* display = connection_.display();
+  for (std::size_t at = first; at < glyphs.size(); ++at) {
+    const int start = cell_starts_[at];
+    const int width = cell_starts_[at + 1] - start;
+    if (width <= 0) continue;
+    XCopyArea(display, cells_.Cell(glyphs[at].ucs4, window_), window_, gc_, start - glyphs[at].x, 0,
+              Dimension(width), Dimension(buffer_height_), start, 0);
+  }
+  if (shown_end_ > end) {
+    XClearArea(display, window_, end, 0, Dimension(shown_end_ - end), Dimension(buffer_height_),
+               False);
+  }
+  shown_end_ = end;
+  shown_by_cells_ = true;
+  return true;
 }
 
 // A face that draws wider than the design's (a substitute for the design
 // face) would lose the text's end: such a text is squeezed into the label,
 // each character moved in proportion, as the Win32 layer does.
-void TextWindow::LayOutGlyphs(std::vector<XftCharSpec>& glyphs) {
+bool TextWindow::LayOutGlyphs(std::vector<XftCharSpec>& glyphs) {
   glyphs.clear();
   int pen = 0;
   const auto* bytes = reinterpret_cast<const FcChar8*>(text_.data());
@@ -246,21 +296,13 @@ void TextWindow::LayOutGlyphs(std::vector<XftCharSpec>& glyphs) {
     at += used;
     left -= used;
     glyphs.push_back({character, static_cast<short>(pen), static_cast<short>(font_->ascent)});
-    pen += Advance(character);
+    pen += cells_.Advance(character);
   }
-  if (pen <= place_.width || pen <= 0) return;
+  if (pen <= place_.width || pen <= 0) return false;
   for (XftCharSpec& glyph : glyphs) {
     glyph.x = static_cast<short>(static_cast<long>(glyph.x) * place_.width / pen);
   }
-}
-
-int TextWindow::Advance(FcChar32 character) {
-  const auto known = advances_.find(character);
-  if (known != advances_.end()) return known->second;
-  XGlyphInfo extents{};
-  XftTextExtents32(connection_.display(), font_, &character, 1, &extents);
-  advances_.emplace(character, extents.xOff);
-  return extents.xOff;
+  return true;
 }
 
 void TextWindow::DrawRows(XftDraw* draw) const {

@@ -1,20 +1,21 @@
 // A control that shows text: a label, the timing list or a button, each a
 // child window of its own. Other programs read what it shows: a label's or
 // a button's window is named by its text, and the list keeps its rows in a
-// property, one per line; both in UTF-8. It draws off-screen and copies the result in, so
-// the clock's text, rewritten every frame, never flickers.
+// property, one per line; both in UTF-8. It draws off-screen and copies the
+// result in, or copies whole glyph cells, so the clock's text, rewritten
+// every frame, never flickers.
 #pragma once
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/x11/display_connection.h"
+#include "platform/x11/glyph_cells.h"
 #include "platform/x11/pixmap_upload.h"
 #include "toolkit/design.h"
 
@@ -66,10 +67,11 @@ class TextWindow {
 
  private:
   void PublishRows();
-  // The glyphs of the text at their places, into `glyphs`.
-  void LayOutGlyphs(std::vector<XftCharSpec>& glyphs);
-  int Advance(FcChar32 character);
+  // The glyphs of the text at their places, into `glyphs`; true when they
+  // were squeezed into the label.
+  bool LayOutGlyphs(std::vector<XftCharSpec>& glyphs);
   void DrawChangedGlyphs();
+  bool CopyCells(const std::vector<XftCharSpec>& glyphs, std::size_t first);
   void DrawRows(XftDraw* draw) const;
   void DrawButton(XftDraw* draw) const;
   void EnsureBuffer();
@@ -95,7 +97,11 @@ class TextWindow {
   // must be drawn whole.
   std::optional<std::vector<XftCharSpec>> shown_glyphs_;
   std::vector<XftCharSpec> laid_out_;
-  std::map<FcChar32, int> advances_;
+  // Where the window shows only the background from, on the right.
+  int shown_end_ = 0;
+  bool shown_by_cells_ = false;
+  GlyphCells cells_;
+  std::vector<int> cell_starts_;  // kept, so a frame allocates nothing
 };
 
 }  // namespace korvix::x11
