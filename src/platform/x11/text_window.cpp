@@ -290,8 +290,9 @@ bool TextWindow::LayOutGlyphs(std::vector<XftCharSpec>& glyphs) {
   int pen = 0;
   const auto* bytes = reinterpret_cast<const FcChar8*>(text_.data());
   for (int at = 0, left = static_cast<int>(text_.size()); left > 0;) {
-    FcChar32 character = 0;
-    const int used = FcUtf8ToUcs4(bytes + at, &character, left);
+    // ASCII, the clock's every frame, needs no decoding.
+    FcChar32 character = bytes[at];
+    const int used = character < 0x80 ? 1 : FcUtf8ToUcs4(bytes + at, &character, left);
     if (used <= 0) break;
     at += used;
     left -= used;
