@@ -28,7 +28,7 @@ void GlyphCells::Release() {
   other_advances_.clear();
 }
 
-int GlyphCells::Advance(FcChar32 character) {
+int GlyphCells::MeasureAdvance(FcChar32 character) {
   if (font_ == nullptr) return 0;
   if (character < kAscii) return Measure(character).shape.advance;
   const auto known = other_advances_.find(character);
@@ -47,13 +47,14 @@ GlyphCells::Glyph& GlyphCells::Measure(FcChar32 character) {
   XftTextExtents32(connection_.display(), font_, &character, 1, &extents);
   glyph.measured = true;
   glyph.shape = {extents.xOff, -extents.x, extents.width - extents.x};
+  const bool has_cell = glyph.shape.ink_left >= 0 && glyph.shape.cell_width() > 0 && height_ > 0;
+  glyph.with_cell = has_cell ? &glyph.shape : nullptr;
   return glyph;
 }
 
-const GlyphShape* GlyphCells::Shape(FcChar32 character) {
-  if (character >= kAscii || font_ == nullptr || height_ <= 0) return nullptr;
-  const Glyph& glyph = Measure(character);
-  return glyph.shape.ink_left >= 0 && glyph.shape.cell_width() > 0 ? &glyph.shape : nullptr;
+const GlyphShape* GlyphCells::MeasureShape(FcChar32 character) {
+  if (character >= kAscii || font_ == nullptr) return nullptr;
+  return Measure(character).with_cell;
 }
 
 Pixmap GlyphCells::Cell(FcChar32 character, Drawable like) {

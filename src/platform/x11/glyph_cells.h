@@ -35,9 +35,16 @@ class GlyphCells {
 
   // Another font or another height: every cell and advance is made anew.
   void Reset(XftFont* font, int height);
-  int Advance(FcChar32 character);
+  // Inline for a measured ASCII glyph: the clock's are looked up every frame.
+  int Advance(FcChar32 character) {
+    return character < kAscii && ascii_[character].measured ? ascii_[character].shape.advance
+                                                            : MeasureAdvance(character);
+  }
   // nullptr when `character` gets no cell: not ASCII, or ink left of the pen.
-  const GlyphShape* Shape(FcChar32 character);
+  const GlyphShape* Shape(FcChar32 character) {
+    return character < kAscii && ascii_[character].measured ? ascii_[character].with_cell
+                                                            : MeasureShape(character);
+  }
   // `character` alone on the background at the pen 0, `cell_width` wide and
   // the label's height; only for a character with a shape.
   Pixmap Cell(FcChar32 character, Drawable like);
@@ -46,11 +53,14 @@ class GlyphCells {
   static constexpr FcChar32 kAscii = 128;
   struct Glyph {
     GlyphShape shape;
+    const GlyphShape* with_cell = nullptr;  // &shape, when it gets a cell
     bool measured = false;
     Pixmap cell = None;
   };
 
   Glyph& Measure(FcChar32 character);
+  int MeasureAdvance(FcChar32 character);
+  const GlyphShape* MeasureShape(FcChar32 character);
   void Release();
 
   const DisplayConnection& connection_;
