@@ -171,12 +171,16 @@ void TextWindow::DrawChangedGlyphs() {
   while (first < glyphs.size() && first < shown.size() && same(glyphs[first], shown[first]))
     ++first;
   if (first == glyphs.size() && first == shown.size()) return;
-  // The glyph before may reach into the changed one's place: it goes too.
-  if (first > 0) --first;
-  if (CopyCells(glyphs, first)) {
+  // A changed glyph that did not move starts its place where it started:
+  // cells redraw from it. Otherwise the glyph before may reach into the
+  // changed one's place, and goes too.
+  const bool moved =
+      first >= glyphs.size() || first >= shown.size() || glyphs[first].x != shown[first].x;
+  if (CopyCells(glyphs, moved && first > 0 ? first - 1 : first)) {
     std::swap(*shown_glyphs_, laid_out_);
     return;
   }
+  if (first > 0) --first;
   // Squeezed glyphs may overlap further back, and are all drawn again.
   if (squeezed) first = 0;
   int from = buffer_width_;
