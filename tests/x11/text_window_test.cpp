@@ -1,15 +1,19 @@
 // A label drawn in steps, one changed text after another, against the same
 // text drawn whole in a fresh label: the pixels must be the same, whichever
 // way the step drew (glyph cells, or the glyphs from the first changed one).
+// And the name that follows a label's text, held back while it keeps
+// changing.
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/x11/display_connection.h"
@@ -27,7 +31,7 @@ struct StepCase {
 
 void PrintTo(const StepCase& steps, std::ostream* out) { *out << steps.what; }
 
-class LabelSteps : public ::testing::TestWithParam<StepCase> {
+class LabelsOnServer : public ::testing::Test {
  protected:
   static constexpr int kHeight = 40;
 
@@ -84,6 +88,8 @@ class LabelSteps : public ::testing::TestWithParam<StepCase> {
   Window parent_ = None;
 };
 
+class LabelSteps : public LabelsOnServer, public ::testing::WithParamInterface<StepCase> {};
+
 bool AnyLit(const std::vector<unsigned long>& pixels) {
   for (unsigned long pixel : pixels) {
     if (pixel != 0) return true;
@@ -128,6 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
                  140},
         StepCase{"squeezed into a narrow label", {"0:00:01:234", "0:00:01:250", "0:00:02:001"}, 60},
         StepCase{"Japanese among the digits", {"ラップ 1/50", "ラップ 2/50", "0:00:01:250"}, 300}));
+
+TEST_F(LabelsOnServer, TheNameFollowsTheTextAFewTimesASecond) {
+  const auto label = Label(10, 300);
+  const auto name = [&] {
+    XSync(display(), False);
+    return connection_->Utf8Property(label->window(), connection_->net_wm_name());
+  };
+  label->SetText("0:00:01:234");
+  EXPECT_EQ(name(), "0:00:01:234") << "a text after a quiet spell names the window at once";
+  label->SetText("0:00:01:250");
+  label->DrawIfChanged();
+  EXPECT_EQ(name(), "0:00:01:234") << "a frame later the name is held back";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  label->DrawIfChanged();
+  EXPECT_EQ(name(), "0:00:01:250") << "a quarter of a second on, the next drawing names it";
+  label->SetText("0:00:01:267");
+  label->PublishName(true);
+  EXPECT_EQ(name(), "0:00:01:267") << "named at once before a wait with no end";
+}
 
 }  // namespace
 }  // namespace korvix::x11

@@ -192,8 +192,11 @@ void RaceScreen::SetFontSize(ControlId id, float points) {
   control->text->SetFont(fonts_.Open(control->font));
 }
 
-void RaceScreen::DrawChangedTexts() {
-  for (TextWindow* text : texts_) text->DrawIfChanged();
+void RaceScreen::DrawChangedTexts(bool settle_names) {
+  for (TextWindow* text : texts_) {
+    text->DrawIfChanged();
+    if (settle_names) text->PublishName(true);
+  }
 }
 
 void RaceScreen::Repaint() {

@@ -65,8 +65,9 @@ class RaceScreen {
   bool ControlVisible(ControlId id) const;
   void SetFontSize(ControlId id, float points);
 
-  // Texts changed since the last call reach the screen.
-  void DrawChangedTexts();
+  // Texts changed since the last call reach the screen; `settle_names`
+  // names every window by its text now (before a wait with no end).
+  void DrawChangedTexts(bool settle_names = false);
   // Black background, the controls drawn again; nothing of the race stays.
   void Repaint();
 

@@ -79,10 +79,21 @@ TextWindow::~TextWindow() {
 void TextWindow::SetText(std::string_view text) {
   if (text == text_) return;
   text_ = text;
-  // The UTF-8 name alone: the clock's text changes every frame, and the
-  // ICCCM name costs a conversion through the locale each time.
-  connection_.SetUtf8Property(window_, connection_.net_wm_name(), text_);
   changed_ = true;
+  name_due_ = true;
+  PublishName(false);
+}
+
+// The UTF-8 name alone: the ICCCM name costs a conversion through the
+// locale each time.
+void TextWindow::PublishName(bool at_once) {
+  constexpr auto kNameInterval = std::chrono::milliseconds(250);
+  if (!name_due_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!at_once && now - named_at_ < kNameInterval) return;
+  connection_.SetUtf8Property(window_, connection_.net_wm_name(), text_);
+  named_at_ = now;
+  name_due_ = false;
 }
 
 void TextWindow::SetFont(XftFont* font) {
@@ -151,6 +162,7 @@ void TextWindow::PublishRows() {
 // A label whose drawing is still on screen draws only from the first
 // glyph that changed: the race clock changes its last digits each frame.
 void TextWindow::DrawIfChanged() {
+  PublishName(false);
   if (!changed_) return;
   if (kind_ == TextKind::kLabel && visible_ && shown_glyphs_ && font_ != nullptr) {
     DrawChangedGlyphs();

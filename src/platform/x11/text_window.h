@@ -1,7 +1,8 @@
 // A control that shows text: a label, the timing list or a button, each a
 // child window of its own. Other programs read what it shows: a label's or
-// a button's window is named by its text, and the list keeps its rows in a
-// property, one per line; both in UTF-8. It draws off-screen and copies the
+// a button's window is named by its text (within a quarter of a second of
+// a change), and the list keeps its rows in a property, one per line; both
+// in UTF-8. It draws off-screen and copies the
 // result in, or copies whole glyph cells, so the clock's text, rewritten
 // every frame, never flickers.
 #pragma once
@@ -9,6 +10,7 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,9 +62,12 @@ class TextWindow {
   void InsertRow(int index, std::string_view row);
   void RemoveRow(int index);
 
-  // Draws what changed since the last call; DrawNow draws regardless (an
-  // Expose, a repaint).
+  // Draws what changed since the last call, and names the window by a text
+  // held back long enough; DrawNow draws regardless (an Expose, a repaint).
   void DrawIfChanged();
+  // A text that keeps changing (the clock's, every frame) names the window
+  // a few times a second, not every time: `at_once` names it now.
+  void PublishName(bool at_once);
   void DrawNow();
 
  private:
@@ -93,6 +98,8 @@ class TextWindow {
   std::vector<std::string> rows_;
   bool visible_ = false;
   bool changed_ = true;
+  bool name_due_ = false;
+  std::chrono::steady_clock::time_point named_at_{};
   // A label's glyphs as its buffer and window show them; none when they
   // must be drawn whole.
   std::optional<std::vector<XftCharSpec>> shown_glyphs_;

@@ -111,8 +111,8 @@ std::int64_t X11Toolkit::Ticks(int milliseconds) const {
 
 // The texts a frame or a handler changed, drawn; XPending, which every
 // wait asks first, sends them.
-void X11Toolkit::DrawChangedTexts() {
-  if (screen_ != nullptr) screen_->DrawChangedTexts();
+void X11Toolkit::DrawChangedTexts(bool settle_names) {
+  if (screen_ != nullptr) screen_->DrawChangedTexts(settle_names);
   if (frame_rate_ != nullptr) frame_rate_->DrawIfChanged();
 }
 
@@ -120,7 +120,8 @@ void X11Toolkit::DrawChangedTexts() {
 // ends the wait at once.
 Wake X11Toolkit::WaitUntil(std::optional<std::int64_t> deadline) {
   if (screen_ == nullptr || screen_->window() == None) return Wake::kQuit;
-  DrawChangedTexts();
+  // A name held back would wait for the next event: none may come.
+  DrawChangedTexts(!deadline.has_value());
   if (XPending(connection_.display()) > 0) return Wake::kEvents;
   const std::int64_t now = Now();
   if (deadline && *deadline <= now) return FrameDue(now);

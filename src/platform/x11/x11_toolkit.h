@@ -106,7 +106,7 @@ class X11Toolkit final : public Platform,
 
   // The connection goes first, then the process: no handler runs after it.
   [[noreturn]] void EndProgram();
-  void DrawChangedTexts();
+  void DrawChangedTexts(bool settle_names = false);
   Wake FrameDue(std::int64_t now);
   bool Poll(const timespec* timeout);
   bool IsOurs(Window window) const;

@@ -101,9 +101,9 @@ def clock_label(s, race_id):
 
 
 def frames_per_second(s, race_id, seconds=3):
-    """Measured from outside: the race clock's name changes once a frame."""
+    """Measured from outside: the race clock's window is drawn once a frame."""
     counted = s.probe_native("frames", str(clock_label(s, race_id)), str(seconds))
-    check(counted["changes"] > 10, f"the race clock changed only {counted['changes']} times in {seconds} s")
+    check(counted["frames"] > 10, f"the race clock was drawn only {counted['frames']} times in {seconds} s")
     return counted["per_second"]
 
 

@@ -4,13 +4,14 @@
 // holds the keyboard; "close ID" asks window ID to close, as a window
 // manager's close box does; "cursor" counts the pixels of the cursor shown;
 // "hold-server SECONDS" grabs the server that long ("held" once it holds
-// it); "frames ID SECONDS" counts the name changes of window ID, one per
+// it); "frames ID SECONDS" counts the drawings of window ID, one per
 // frame for the race clock; "mode W H HZ" sets the first monitor to a new
 // mode of that size and refresh (RandR), the screen's size with it;
 // "pointer X Y" puts the pointer there and prints where it is.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <time.h>
@@ -134,16 +135,24 @@ void HoldServer(Display* display, double seconds) {
   XSync(display, False);
 }
 
-// Counted from the first change on, so the figure is changes per second.
+// Counted from the first drawing on, so the figure is frames per second:
+// the race clock's window is drawn once a frame. The damage extension
+// reports a drawing once; taking the damage away readies the next report.
 void CountFrames(Display* display, Window window, double seconds) {
-  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-  XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+  int damage_event = 0;
+  int damage_error = 0;
+  if (XDamageQueryExtension(display, &damage_event, &damage_error) == 0) {
+    std::puts("{\"frames\":0,\"seconds\":0,\"per_second\":0,\"error\":\"no DAMAGE extension\"}");
+    return;
+  }
+  XSelectInput(display, window, StructureNotifyMask);
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
   XSync(display, False);
-  int changes = 0;
+  int frames = 0;
   double first = 0.0;
   double last = 0.0;
   const double end = Now() + seconds + 1.0;
-  while (Now() < end && (changes == 0 || last - first < seconds)) {
+  while (Now() < end && (frames == 0 || last - first < seconds)) {
     if (XPending(display) == 0) {
       const timespec pause{0, 200'000};
       nanosleep(&pause, nullptr);
@@ -152,13 +161,14 @@ void CountFrames(Display* display, Window window, double seconds) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type == DestroyNotify) break;
-    if (event.type != PropertyNotify || event.xproperty.atom != name) continue;
+    if (event.type != damage_event + XDamageNotify) continue;
+    XDamageSubtract(display, damage, None, None);
     last = Now();
-    if (changes++ == 0) first = last;
+    if (frames++ == 0) first = last;
   }
   const double span = last - first;
-  std::printf("{\"changes\":%d,\"seconds\":%.3f,\"per_second\":%.2f}\n", changes, span,
-              span > 0 ? (changes - 1) / span : 0.0);
+  std::printf("{\"frames\":%d,\"seconds\":%.3f,\"per_second\":%.2f}\n", frames, span,
+              span > 0 ? (frames - 1) / span : 0.0);
 }
 
 // A server with no window mapped leaves its pointer where it is, whatever
