@@ -4,7 +4,7 @@ and a key by wtype that ends it."""
 
 import time
 
-from harness_wayland import background_share, black_share, check, e2e
+from harness_wayland import background_share, black_share, check, e2e, wait_for
 from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, check_lights_a_second_apart, lights_lit
 
 TOWER_AREA = (20, 60, 240, 345)
@@ -12,8 +12,9 @@ TOWER_AREA = (20, 60, 240, 345)
 
 @e2e(screen=(1024, 768), group="wayland_race", cost=25)
 def test_wayland_race_start_and_key(s):
-    before = s.screenshot("before")
-    check(background_share(before) > 0.9, "the desk does not show its background before the start")
+    # swaybg draws the desk's colour a moment after the compositor is up.
+    check(wait_for(lambda: background_share(s.screenshot("before")) > 0.9, 5, every=0.1),
+          "the desk does not show its background before the start")
     saver = s.saver()
     shown = s.wait_race_shown()
 
