@@ -1,7 +1,5 @@
 #include "platform/x11/glyph_cells.h"
 
-#include <algorithm>
-
 namespace korvix::x11 {
 
 GlyphCells::GlyphCells(const DisplayConnection& connection, const PixelFormat& format,
