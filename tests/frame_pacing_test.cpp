@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "quiet_core.h"
@@ -20,6 +21,8 @@ struct DeadlineCase {
   std::vector<std::int64_t> nows;
   std::vector<std::int64_t> deadlines;
 };
+
+void PrintTo(const DeadlineCase& c, std::ostream* out) { *out << c.name; }
 
 class Deadlines : public ::testing::TestWithParam<DeadlineCase> {};
 
@@ -109,6 +112,8 @@ struct LoopCase {
   std::vector<std::int64_t> frame_times;
   int dispatched;
 };
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
 
 class Loop : public ::testing::TestWithParam<LoopCase> {};
 

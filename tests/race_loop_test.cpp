@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "race/race_loop.h"
 #include "race_test_support.h"
 #include "shell/startup_values.h"
@@ -80,6 +83,10 @@ struct DueCase {
   int rise_after;
 };
 
+void PrintTo(const DueCase& c, std::ostream* out) {
+  *out << "rise " << c.rise << ", " << c.past_due << " ms past due";
+}
+
 class DueTest : public RaceFrames, public ::testing::WithParamInterface<DueCase> {};
 
 TEST_P(DueTest, ACarComesIntoViewOnlyOnceItsTimeIsPast) {
@@ -106,12 +113,17 @@ TEST_P(DueTest, ACarComesIntoViewOnlyOnceItsTimeIsPast) {
 INSTANTIATE_TEST_SUITE_P(Boundary, DueTest,
                          ::testing::Values(DueCase{0, 0, 0}, DueCase{0, 1, 2}, DueCase{50, 0, 50},
                                            DueCase{50, 1, 52}, DueCase{50, -1, 50},
-                                           DueCase{300, 7000, 302}));
+                                           DueCase{300, 7000, 302}),
+                         testing::PrintedCaseName());
 
 struct TopEdgeCase {
   int rise_above_height;  // CarRise - window height; the top row is minus this
   bool passes;
 };
+
+void PrintTo(const TopEdgeCase& c, std::ostream* out) {
+  *out << "top row " << -c.rise_above_height << (c.passes ? " passes" : " stays");
+}
 
 class TopEdge : public RaceFrames, public ::testing::WithParamInterface<TopEdgeCase> {};
 
@@ -140,7 +152,8 @@ TEST_P(TopEdge, ACarAtMinus100HasLeftTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TopEdge,
                          ::testing::Values(TopEdgeCase{100, true}, TopEdgeCase{99, false},
-                                           TopEdgeCase{101, true}, TopEdgeCase{0, false}));
+                                           TopEdgeCase{101, true}, TopEdgeCase{0, false}),
+                         testing::PrintedCaseName());
 
 // ---- A pass: new lap, new lane ----------------------------------------------
 
@@ -149,6 +162,10 @@ struct LaneCase {
   float r;
   int column;
 };
+
+void PrintTo(const LaneCase& c, std::ostream* out) {
+  *out << c.screen_width << " px wide, r " << std::setprecision(9) << c.r;
+}
 
 class Lane : public ::testing::TestWithParam<LaneCase> {};
 
@@ -187,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, Lane,
                                            LaneCase{1024, kAlmostOne, 819},
                                            LaneCase{1280, 0.0f, 768},
                                            LaneCase{1280, kAlmostOne, 1024},
-                                           LaneCase{1280, 0.5f, 896}));
+                                           LaneCase{1280, 0.5f, 896}),
+                         testing::PrintedCaseName());
 
 // ---- Timing at a pass ------------------------------------------------------
 
@@ -197,6 +215,10 @@ struct LeaderCase {
   int last_blanked;  // -1: nothing blanked
   bool row_written;
 };
+
+void PrintTo(const LeaderCase& c, std::ostream* out) {
+  *out << "lap " << c.race_lap << ", lapped row " << c.lapped_row1;
+}
 
 class LeaderPass : public RaceFrames, public ::testing::WithParamInterface<LeaderCase> {};
 
@@ -230,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Laps, LeaderPass,
                          ::testing::Values(LeaderCase{-1, 21, -1, false},
                                            LeaderCase{0, 21, 21, true},
                                            LeaderCase{11, 18, 18, true},
-                                           LeaderCase{11, 5, 5, true}));
+                                           LeaderCase{11, 5, 5, true}),
+                         testing::PrintedCaseName());
 
 TEST_F(RaceFrames, APassBehindTheLeaderShowsTheGap) {
   int car = -1;
@@ -259,6 +282,8 @@ struct OvertakeCase {
   std::vector<int> ahead;
   int new_position;
 };
+
+void PrintTo(const OvertakeCase& c, std::ostream* out) { *out << c.name; }
 
 class Overtake : public RaceFrames, public ::testing::WithParamInterface<OvertakeCase> {};
 
@@ -306,7 +331,7 @@ const OvertakeCase kOvertakeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Overtake, ::testing::ValuesIn(kOvertakeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::PrintedCaseName());
 
 TEST_F(RaceFrames, ACarThatTakesTheLeadPassesAsTheLeaderNextTime) {
   int car = -1;
@@ -386,6 +411,8 @@ struct RaceEndCase {
   bool next_race;
 };
 
+void PrintTo(const RaceEndCase& c, std::ostream* out) { *out << "from lap " << c.race_lap_before; }
+
 class RaceEnd : public RaceFrames, public ::testing::WithParamInterface<RaceEndCase> {};
 
 TEST_P(RaceEnd, TheLeadersPassPastTheFinishStartsTheNextRaceAfterTheFrame) {
@@ -435,7 +462,8 @@ TEST_P(RaceEnd, TheLeadersPassPastTheFinishStartsTheNextRaceAfterTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Laps, RaceEnd,
-                         ::testing::Values(RaceEndCase{50, false}, RaceEndCase{51, true}));
+                         ::testing::Values(RaceEndCase{50, false}, RaceEndCase{51, true}),
+                         testing::PrintedCaseName());
 
 // ---- Race clock and its limit -----------------------------------------------
 
@@ -444,6 +472,8 @@ struct ClockCase {
   const char* text;
   bool stops;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << "race time " << c.t << " ms"; }
 
 class ClockLimit : public RaceFrames, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -482,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(Times, ClockLimit,
                                            // A tick counter set back: the start, not "-0:-01".
                                            ClockCase{-1, "0:00:00:000", false},
                                            ClockCase{-3723004, "0:00:00:000", false},
-                                           ClockCase{-2147483647 - 1, "0:00:00:000", false}));
+                                           ClockCase{-2147483647 - 1, "0:00:00:000", false}),
+                         testing::PrintedCaseName());
 
 // At the top of the race time's range a due time no longer fits 32 bits; it
 // must still compare as later than a car ahead that is already in view.
@@ -524,6 +555,8 @@ struct PreviewCase {
   bool ends;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.name; }
+
 class Preview : public ::testing::TestWithParam<PreviewCase> {};
 
 TEST_P(Preview, OnePassWatchesTheHostAndShowsTheTitleCard) {
@@ -557,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"PaneGoneUpperCaseSwitch", "/P", false, false, true},
                       PreviewCase{"FullScreenInstanceRuns", "/p", true, true, true},
                       PreviewCase{"NotAPreviewSwitchIsNotWatched", "/x", false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::PrintedCaseName());
 
 TEST(BlankWindow, OnePassOnlyLetsEventsThrough) {
   RaceRig rig(1024, 768);

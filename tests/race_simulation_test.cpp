@@ -191,7 +191,9 @@ TEST_P(TickBoundary, TheRaceClockKeepsCountingAcrossIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SignChangeAndWrap, TickBoundary,
-                         ::testing::Values(0x80000000u, 0x00000000u));
+                         ::testing::Values(0x80000000u, 0x00000000u), [](const auto& info) {
+                           return std::string(info.param == 0 ? "wrap" : "sign_change");
+                         });
 
 }  // namespace
 }  // namespace korvix

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "case_names.h"
 #include "race/qualifying.h"
 #include "race/start_sequence.h"
 #include "race_test_support.h"
@@ -72,6 +76,8 @@ struct PhaseCase {
   std::vector<Lights> lights;
 };
 
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
+
 class LightPhases : public ::testing::TestWithParam<std::tuple<PhaseCase, std::uint32_t>> {
  protected:
   void SetUp() override { SetUpRace(RacePortsOn(rig.toolkit), rig.race); }
@@ -104,8 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Passes, LightPhases,
                          ::testing::Combine(::testing::ValuesIn(kPhaseCases),
                                             ::testing::Values(1000u, 0x7FFFF000u, 0xFFFFF000u)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::to_string(info.index);
+                           std::ostringstream name;
+                           name << std::get<0>(info.param).name << "_from_0x" << std::hex
+                                << std::uppercase << std::setw(8) << std::setfill('0')
+                                << std::get<1>(info.param);
+                           return name.str();
                          });
 
 struct ColumnCase {
@@ -113,6 +122,8 @@ struct ColumnCase {
   int height;
   std::vector<int> columns;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
 
 class LightColumns : public ::testing::TestWithParam<ColumnCase> {};
 
@@ -138,7 +149,8 @@ TEST_P(LightColumns, FiveLightsRightToLeftAbovetheGrid) {
 INSTANTIATE_TEST_SUITE_P(ScreenWidths, LightColumns,
                          ::testing::Values(ColumnCase{800, 600, {640, 600, 560, 520, 480}},
                                            ColumnCase{1024, 768, {819, 768, 717, 666, 614}},
-                                           ColumnCase{1280, 1024, {1024, 960, 896, 832, 768}}));
+                                           ColumnCase{1280, 1024, {1024, 960, 896, 832, 768}}),
+                         testing::PrintedCaseName());
 
 class StartSequencePasses : public ::testing::Test {
  protected:
@@ -206,6 +218,10 @@ struct TopEdgeCase {
   int slots_drawn;
 };
 
+void PrintTo(const TopEdgeCase& c, std::ostream* out) {
+  *out << "second slot's top row " << -c.rise_above_height;
+}
+
 class GridTopEdge : public StartSequencePasses,
                     public ::testing::WithParamInterface<TopEdgeCase> {};
 
@@ -221,7 +237,8 @@ TEST_P(GridTopEdge, StopsAtTheFirstCarOutOfViewAbove) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, GridTopEdge,
                          ::testing::Values(TopEdgeCase{100, 1}, TopEdgeCase{99, kCarCount},
-                                           TopEdgeCase{150, 1}));
+                                           TopEdgeCase{150, 1}),
+                         testing::PrintedCaseName());
 
 }  // namespace
 }  // namespace korvix

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/x11/desk.h"
 #include "platform/x11/frame_rate.h"
 
@@ -21,6 +23,8 @@ struct ModeCase {
   bool double_scan;
   double refresh_hz;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
 
 class ModeTable : public ::testing::TestWithParam<ModeCase> {};
 
@@ -42,12 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"1920x1080i 30 frames", 74'250'000, 2200, 1125, true, false, 60.0},
                       ModeCase{"320x240 double-scanned", 12'587'500, 400, 262, false, true, 60.05},
                       ModeCase{"a virtual server's mode", 0, 1024, 768, false, false, 0.0},
-                      ModeCase{"no totals", 148'500'000, 0, 0, false, false, 0.0}));
+                      ModeCase{"no totals", 148'500'000, 0, 0, false, false, 0.0}),
+    korvix::testing::PrintedCaseName());
 
 struct RateCase {
   double refresh_hz;
   double pacing_hz;
 };
+
+void PrintTo(const RateCase& c, std::ostream* out) { *out << "refresh " << c.refresh_hz << " Hz"; }
 
 class RateTable : public ::testing::TestWithParam<RateCase> {};
 
@@ -61,13 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Rates, RateTable,
                                            RateCase{75.03, 75.03}, RateCase{50.0, 50.0},
                                            RateCase{240.0, 240.0}, RateCase{0.0, 60.0},
                                            RateCase{-1.0, 60.0}, RateCase{2.0, 60.0},
-                                           RateCase{5000.0, 60.0}));
+                                           RateCase{5000.0, 60.0}),
+                         korvix::testing::PrintedCaseName());
 
 struct PrimaryCase {
   const char* what;
   std::vector<DeskMonitor> monitors;
   int primary;  // index, -1 for none
 };
+
+void PrintTo(const PrimaryCase& c, std::ostream* out) { *out << c.what; }
 
 class PrimaryTable : public ::testing::TestWithParam<PrimaryCase> {};
 
@@ -89,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrimaryCase{"the server's mark", {{kLeft, false}, {kRight, true}}, 1},
                       PrimaryCase{"no mark: the one at the origin", {{kAbove}, {kLeft}}, 1},
                       PrimaryCase{"no mark, none at the origin", {{kRight}, {kAbove}}, 0},
-                      PrimaryCase{"one monitor", {{kLeft}}, 0}, PrimaryCase{"no monitor", {}, -1}));
+                      PrimaryCase{"one monitor", {{kLeft}}, 0}, PrimaryCase{"no monitor", {}, -1}),
+    korvix::testing::PrintedCaseName());
 
 TEST(MonitorShowing, FindsTheMonitorUnderAWindowsCentre) {
   std::vector<DeskMonitor> monitors = {{kLeft, true, 60.0}, {kRight, false, 144.0}};

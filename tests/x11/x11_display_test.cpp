@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/common/sprites.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
@@ -48,6 +49,8 @@ struct TargetCase {
   bool parses;
   bool window_found;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.what; }
 
 std::string Hex(Window window) {
   char text[32];
@@ -114,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true, true},
         TargetCase{"root", [](Window, Window) { return std::vector<std::string>{"-root"}; }, true,
-                   true}));
+                   true}),
+    korvix::testing::PrintedCaseName());
 
 // ---- Text ----------------------------------------------------------------------
 
