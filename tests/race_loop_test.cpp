@@ -59,7 +59,7 @@ class RaceFrames : public ::testing::Test {
     }
   }
   // Puts `car` at the top edge, due, so that it passes in the next frame.
-  void AboutToPass(int car, int rise_above_height = 100) {
+  void AboutToPass(int car, int rise_above_height = kCarSpriteHeightPixels) {
     rig.race.Cars[car].LapStart = 0;
     rig.race.Cars[car].LapTime = 1000;
     rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + rise_above_height);
@@ -144,7 +144,7 @@ TEST_P(TopEdge, ACarAtMinus100HasLeftTheWindow) {
     EXPECT_EQ(entry.LapsDone, laps_before + 1);
     EXPECT_EQ(entry.LapStart, 9000);
   } else {
-    EXPECT_EQ(rig.race.CarRise[car], rig.height() + c.rise_above_height + 2);
+    EXPECT_EQ(rig.race.CarRise[car], rig.height() + c.rise_above_height + kRisePerFrame);
     EXPECT_EQ(entry.LapsDone, laps_before);
     EXPECT_EQ(entry.LapStart, 0);
   }
@@ -183,7 +183,7 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
     rig.race.Cars[car].LapStart = 0;
     rig.race.Cars[car].LapTime = 1000;
     rig.race.Cars[car].Pace = 30;
-    rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + 100);
+    rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + kCarSpriteHeightPixels);
     rig.toolkit.ScriptRandom({0.0f, c.r});
     rig.toolkit.SetTick(rig.race.RaceStartTick + 5000);
     rig.race.Running = false;
@@ -194,7 +194,7 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
   rig.RunFrames(loop);
   EXPECT_EQ(rig.race.Cars[car].ScreenX, c.column);
   // Pace 30 at r = 0: 24 points off the base lap.
-  EXPECT_EQ(rig.race.Cars[car].LapTime, 70000 - 2400);
+  EXPECT_EQ(rig.race.Cars[car].LapTime, kBaseLapTime - 24 * kMsPerPacePoint);
 }
 
 const float kAlmostOne = std::nextafter(1.0f, 0.0f);
@@ -240,7 +240,7 @@ TEST_P(LeaderPass, BlanksTheLeadersGroupAndTimesTheRaceTime) {
   EXPECT_EQ(rig.race.LeaderTime, 845120);
   EXPECT_EQ(rig.race.Cars[leader].LapStart, 845120);
   const std::vector<std::string>& rows = rig.toolkit.rows(kList1);
-  ASSERT_EQ(rows.size(), 22u);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kTowerRows));
   const std::string label = rig.race.Cars[leader].EntryLabel;
   EXPECT_EQ(rows[0], c.row_written ? "01-14:05:120    " + label : Marker(0));
   for (int row = 1; row < kCarCount; ++row) {
@@ -297,7 +297,7 @@ TEST_P(Overtake, PastTheUnbrokenRunThatComesIntoViewLater) {
     FillTower();
     for (int p = 0; p < from; ++p) {
       rig.race.Cars[Car(p)].LapTime = 100000;
-      rig.race.Cars[Car(p)].LapStart = t + 70000 + c.ahead[p] - 100000;
+      rig.race.Cars[Car(p)].LapStart = t + kBaseLapTime + c.ahead[p] - 100000;
     }
     const int car = Car(from);
     AboutToPass(car);
@@ -451,10 +451,10 @@ TEST_P(RaceEnd, TheLeadersPassPastTheFinishStartsTheNextRaceAfterTheFrame) {
   EXPECT_TRUE(in_view_drawn);
   EXPECT_EQ(race_lap_at_start, -1);
   ASSERT_GE(log.banners.size(), 2u);
-  EXPECT_EQ(log.banners[log.banners.size() - 2], "LAP : 52");
+  EXPECT_EQ(log.banners[log.banners.size() - 2], "LAP : " + PadNumber(kRaceLaps + 2, 2));
   EXPECT_EQ(log.banners.back(), "Starting Grid");
   // A whole start sequence ran, and the new race clock starts where it ended.
-  EXPECT_EQ(rig.toolkit.frames_waited(), 1 + 376);
+  EXPECT_EQ(rig.toolkit.frames_waited(), 1 + race_testing::StartPasses(16));
   EXPECT_EQ(rig.race.RaceStartTick, rig.toolkit.TickCount());
   EXPECT_EQ(rig.race.RaceLap, -1);
   for (int car = 0; car < kCarCount; ++car) EXPECT_EQ(rig.race.Cars[car].LapsDone, -1);
@@ -496,7 +496,7 @@ TEST_P(ClockLimit, StopsAfterTheFrameThatReachesHour60) {
     EXPECT_FALSE(rig.race.Running);
     shown = rig.toolkit.Text(kLabel1);
     // The frame still ran to its end.
-    EXPECT_EQ(rig.race.CarRise[pole], pole_rise + 2);
+    EXPECT_EQ(rig.race.CarRise[pole], pole_rise + kRisePerFrame);
   } else {
     EXPECT_EQ(rig.toolkit.frames_waited(), 2);
   }
@@ -609,7 +609,7 @@ TEST(BlankWindow, OnePassOnlyLetsEventsThrough) {
   EXPECT_EQ(NonBlackPixels(rig.toolkit.surface()), 0);
   // The race is still set up, in every mode: the empty roster's grid.
   EXPECT_EQ(rig.race.RaceLap, -1);
-  EXPECT_EQ(rig.race.TotalLaps, 50);
+  EXPECT_EQ(rig.race.TotalLaps, kRaceLaps);
   EXPECT_EQ(rig.toolkit.random_draws(), kCarCount);
 }
 

@@ -26,7 +26,6 @@ using race_testing::ShowsSprite;
 
 using Lights = std::vector<int>;  // 1 = the first light, on the right
 
-constexpr int kLightTop = 50;
 const std::vector<int> kColumns1024 = {819, 768, 717, 666, 614};
 
 // Runs the start sequence with its passes at the given elapsed times after
@@ -38,7 +37,8 @@ std::vector<Lights> RunPasses(RaceRig& rig, std::uint32_t t0, const std::vector<
   auto shown = [&] {
     Lights lights;
     for (int k = 0; k < static_cast<int>(columns.size()); ++k) {
-      if (ShowsSprite(rig.toolkit.surface(), light, columns[k], kLightTop)) lights.push_back(k + 1);
+      if (ShowsSprite(rig.toolkit.surface(), light, columns[k], kLightTopPixels))
+        lights.push_back(k + 1);
     }
     return lights;
   };
@@ -142,7 +142,8 @@ TEST_P(LightColumns, FiveLightsRightToLeftAbovetheGrid) {
   rig.RunStartSequence();
 
   PixelImage expected = GridRender(rig);
-  for (int column : c.columns) DrawSprite(expected, rig.toolkit.picture(kPicture2), column, 50);
+  for (int column : c.columns)
+    DrawSprite(expected, rig.toolkit.picture(kPicture2), column, kLightTopPixels);
   EXPECT_EQ(before_lights_out.pixels, expected.pixels);
 }
 
@@ -165,7 +166,7 @@ TEST_F(StartSequencePasses, ListsTheGridAndZeroesTheClock) {
   RunPasses(rig, 5000, {6001}, kColumns1024);
 
   const std::vector<std::string>& rows = rig.toolkit.rows(kList1);
-  ASSERT_EQ(rows.size(), 22u);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kTowerRows));
   for (int slot = 0; slot < kCarCount; ++slot) {
     EXPECT_EQ(rows[slot],
               PadNumber(slot + 1, 2) + "-" + rig.race.Cars[rig.race.RunOrder[slot]].EntryLabel);
@@ -187,9 +188,10 @@ TEST_F(StartSequencePasses, EveryPassWaitsForARefreshThenLetsEventsThrough) {
   });
   rig.RunStartSequence();
   // 16 ms a refresh: the first pass past 6000 ms is the 376th, at 6016 ms.
-  ASSERT_EQ(rig.toolkit.frames_waited(), 376);
-  ASSERT_EQ(rig.events.keys.size(), 376u);
-  for (int pass = 0; pass < 376; ++pass) {
+  const int passes = race_testing::StartPasses(16);
+  ASSERT_EQ(rig.toolkit.frames_waited(), passes);
+  ASSERT_EQ(rig.events.keys.size(), static_cast<std::size_t>(passes));
+  for (int pass = 0; pass < passes; ++pass) {
     EXPECT_EQ(keys_seen_at_wait[pass], pass);
     EXPECT_EQ(rig.events.keys[pass], 'A' + pass % 26);
   }
@@ -203,7 +205,7 @@ TEST_F(StartSequencePasses, GridCarsStandStillInEveryPass) {
     if (rig.toolkit.frames_waited() == 1) return;
     // Only the lights may differ from the bare grid before lights out.
     const PixelImage& surface = rig.toolkit.surface();
-    for (int y = kLightTop + 40; y < surface.height; ++y) {
+    for (int y = kLightTopPixels + kStartLightSize; y < surface.height; ++y) {
       for (int x = 0; x < surface.width; ++x) ASSERT_EQ(surface.At(x, y), grid.At(x, y));
     }
     ++passes_checked;

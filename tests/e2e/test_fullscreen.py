@@ -3,6 +3,7 @@ and the unprepared window of an unknown switch."""
 
 from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, SAVER_CAPTION, SETTINGS_CAPTION, check,
                      children_by_class, describe, e2e, near, px, size_of)
+from race_watch import SPRITE_BOXES
 
 # Twips (left, top, width, height) of the text displays after the full-screen
 # layout; at 15 twips a pixel: clock 20,7 147x33, banner 20,40 133x33,
@@ -47,8 +48,7 @@ def check_fullscreen_window(s, switch):
     # The sprite boxes are real child windows too: hidden, each sized to its picture.
     pictures = children_by_class(window, "KorvixPicture")
     sizes = sorted(tuple(size_of(p["pos"])) for p in pictures)
-    check(sizes == [(40, 40)] + [(45, 100)] * 11, f"sprite boxes {sizes}, expected one 40x40 light "
-                                                 f"and eleven 45x100 cars")
+    check(sizes == SPRITE_BOXES, f"sprite boxes {sizes}, expected {SPRITE_BOXES}: the light, then the cars")
     check(not any(p["visible"] for p in pictures), "a sprite box is visible during the race")
     # One monitor, so no cover window: the race window is the only one shown.
     shown = s.probe("list", "--visible", "--pid", str(window["pid"]))["windows"]

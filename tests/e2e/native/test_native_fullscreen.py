@@ -6,6 +6,7 @@ import subprocess
 import time
 
 from harness_native import (SAVER_CAPTION, check, children_by_class, displays_of, e2e, near, px, size_of)
+from race_watch import SPRITE_BOXES
 
 # Twips (left, top, width, height) of the text displays after the full-screen
 # layout, as for the .scr.
@@ -38,8 +39,7 @@ def check_fullscreen(s, *args):
     check_place(lists[0], TOWER, "timing tower")
     pictures = children_by_class(window, "KorvixPicture")
     sizes = sorted(tuple(size_of(p["pos"])) for p in pictures)
-    check(sizes == [(40, 40)] + [(45, 100)] * 11, f"sprite boxes {sizes}, expected one 40x40 light and "
-                                                 f"eleven 45x100 cars")
+    check(sizes == SPRITE_BOXES, f"sprite boxes {sizes}, expected {SPRITE_BOXES}: the light, then the cars")
     check(not any(p["mapped"] for p in pictures), "a sprite box is shown during the race")
     time.sleep(1.0)
     clock, banner, rows = displays_of(s.find(window["id"]))
