@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_names.h"
@@ -219,6 +221,19 @@ TEST_F(OnServer, UploadedPictureHoldsEveryPixel) {
   XFreePixmap(display(), pixmap);
 }
 
+// Waits up to five seconds for `window` to be mapped.
+bool WaitForMap(Display* display, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  XEvent event;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XCheckWindowEvent(display, window, StructureNotifyMask, &event)) {
+      if (event.type == MapNotify) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // Runs `body` inside the toolkit's race window once it is on the screen,
 // then takes the window away, which ends the toolkit's event loop.
 class InRaceWindow final : public testing::QuietCore {
@@ -228,13 +243,12 @@ class InRaceWindow final : public testing::QuietCore {
   Verdict OnLoad() override {
     toolkit_.SetPlacement({0, 0, 400 * 15.0f, 300 * 15.0f});
     toolkit_.ShowWindow();
-    XEvent mapped;
     const Window window = toolkit_.race_screen()->window();
-    XWindowEvent(connection_.display(), window, StructureNotifyMask, &mapped);
-    while (mapped.type != MapNotify) {
-      XWindowEvent(connection_.display(), window, StructureNotifyMask, &mapped);
+    if (WaitForMap(connection_.display(), window)) {
+      body_();
+    } else {
+      ADD_FAILURE() << "the race window was not mapped within five seconds";
     }
-    body_();
     XDestroyWindow(connection_.display(), window);
     return Verdict::kGoOn;
   }
