@@ -1,9 +1,10 @@
 """Full-screen start (/s): the race window, its layout, the single-instance rule,
 and the unprepared window of an unknown switch."""
 
-from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, SAVER_CAPTION, SETTINGS_CAPTION, check,
-                     children_by_class, describe, e2e, near, px, size_of)
+import fullscreen_rules
+from harness import DESIGN_CAPTION, SAVER_CAPTION, check, children_by_class, describe, e2e, near, px, size_of
 from race_watch import SPRITE_BOXES
+from wine_desk import DESK
 
 # Twips (left, top, width, height) of the text displays after the full-screen
 # layout; at 15 twips a pixel: clock 20,7 147x33, banner 20,40 133x33,
@@ -71,18 +72,7 @@ def test_fullscreen_window_1280x1024_upper_case_switch(s):
 
 @e2e(cost=25)
 def test_second_start_beside_fullscreen_ends(s):
-    first = s.saver("/s")
-    s.require_window(SAVER_CAPTION)
-    for switch in (["/s"], ["/c"], ["/a"], ["/p", "1234"]):
-        other = s.saver(*switch)
-        check(other.wait_end(8), f"a start with {' '.join(switch)} beside a full-screen saver kept running")
-        found = s.windows(SAVER_CAPTION, children=False, visible=False)
-        check(len(found) == 1, f"{len(found)} windows titled {SAVER_CAPTION!r} after a second start "
-                               f"with {' '.join(switch)}")
-        for title in (SETTINGS_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, DESIGN_CAPTION):
-            check(not s.windows(title, children=False, visible=False),
-                  f"a start with {' '.join(switch)} beside a full-screen saver opened {title!r}")
-    check(first.running(), "the first full-screen saver ended")
+    fullscreen_rules.second_start_ends(s, DESK)
 
 
 @e2e(cost=10)

@@ -5,7 +5,9 @@ answers that run nothing."""
 import subprocess
 import time
 
+import fullscreen_rules
 from harness_native import (SAVER_CAPTION, check, children_by_class, displays_of, e2e, near, px, size_of)
+from native_desk import DESK
 from race_watch import SPRITE_BOXES
 
 # Twips (left, top, width, height) of the text displays after the full-screen
@@ -65,13 +67,7 @@ def test_native_fullscreen_1280x1024_windows_switch(s):
 
 @e2e(cost=6)
 def test_native_second_start_beside_fullscreen_ends(s):
-    first = s.saver()
-    s.require_top_window(SAVER_CAPTION)
-    for args in ([], ["/s"], ["/c"], ["/a"]):
-        other = s.saver(*args)
-        check(other.wait_end(5), f"a start with {args} beside a full-screen saver kept running")
-        check(len(s.top_windows(SAVER_CAPTION, mapped=False)) == 1, f"two race windows after {args}")
-    check(first.running(), "the first saver ended")
+    fullscreen_rules.second_start_ends(s, DESK)
 
 
 @e2e(cost=4)
