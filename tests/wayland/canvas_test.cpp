@@ -1,11 +1,11 @@
 // The canvas and its damage: what a frame copies and reports.
-#include "platform/wayland/canvas.h"
+#include "platform/common/scene/canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace korvix::wayland {
+namespace korvix::scene {
 namespace {
 
 struct DamageCase {
@@ -107,4 +107,4 @@ TEST(Canvas, BlendMixesByCoverageWithinTheClip) {
 }
 
 }  // namespace
-}  // namespace korvix::wayland
+}  // namespace korvix::scene
