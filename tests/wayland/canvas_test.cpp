@@ -1,5 +1,5 @@
 // The canvas and its damage: what a frame copies and reports.
-#include "platform/wayland/canvas.h"
+#include "platform/common/scene/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "case_names.h"
 
-namespace korvix::wayland {
+namespace korvix::scene {
 namespace {
 
 struct DamageCase {
@@ -116,4 +116,4 @@ TEST(Canvas, BlendMixesByCoverageWithinTheClip) {
 }
 
 }  // namespace
-}  // namespace korvix::wayland
+}  // namespace korvix::scene
