@@ -18,14 +18,17 @@ EM_JS(void, MeasureGlyph, (const char* css_font, int character, int* metrics), {
   const box = context.measureText(String.fromCodePoint(character));
   const left = Math.floor(-box.actualBoundingBoxLeft) - 1;
   const top = Math.ceil(box.actualBoundingBoxAscent) + 1;
-  const values = [left, top, Math.ceil(box.actualBoundingBoxRight) + 1 - left,
-                  top + Math.ceil(box.actualBoundingBoxDescent) + 1, Math.round(box.width)];
+  const values = [
+    left, top, Math.ceil(box.actualBoundingBoxRight) + 1 - left,
+    top + Math.ceil(box.actualBoundingBoxDescent) + 1, Math.round(box.width)
+  ];
   HEAP32.set(values, metrics >> 2);
 });
 
 EM_JS(void, DrawGlyph, (const char* css_font, int character, const int* metrics, void* coverage), {
   const canvas = Module.korvixGlyphs;
-  const [left, top, width, rows] = HEAP32.subarray(metrics >> 2, (metrics >> 2) + 4);
+  const at = metrics >> 2;
+  const left = HEAP32[at], top = HEAP32[at + 1], width = HEAP32[at + 2], rows = HEAP32[at + 3];
   canvas.width = width;
   canvas.height = rows;
   const context = canvas.getContext("2d", {willReadFrequently : true});

@@ -64,7 +64,9 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user_data) {
   return EM_FALSE;
 }
 
-EM_BOOL OnFrame(double now_ms, void* user_data) { return ToolkitOf(user_data).OnAnimationFrame(now_ms); }
+EM_BOOL OnFrame(double now_ms, void* user_data) {
+  return ToolkitOf(user_data).OnAnimationFrame(now_ms);
+}
 
 }  // namespace
 
@@ -158,7 +160,8 @@ std::vector<MonitorArea> WebToolkit::Monitors() const {
 
 // The race goes on at the page's new size, as after a display change.
 void WebToolkit::OnPageResized() {
-  if (ended_ || (PageWidth() == scene().canvas().width() && PageHeight() == scene().canvas().height())) {
+  if (ended_ ||
+      (PageWidth() == scene().canvas().width() && PageHeight() == scene().canvas().height())) {
     return;
   }
   emscripten_set_canvas_element_size("#race", PageWidth(), PageHeight());
@@ -172,7 +175,9 @@ Verdict WebToolkit::RunModalDialog(const WindowDesign&, DialogEvents&) { return 
 
 // ---- The race window ---------------------------------------------------------------
 
-void WebToolkit::SetCaption(std::string_view caption) { SetPageTitle(std::string(caption).c_str()); }
+void WebToolkit::SetCaption(std::string_view caption) {
+  SetPageTitle(std::string(caption).c_str());
+}
 
 void WebToolkit::ShowWindow() {
   shown_ = true;

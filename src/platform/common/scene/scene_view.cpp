@@ -2,9 +2,7 @@
 
 namespace korvix::scene {
 
-void SceneView::SetText(ControlId control, std::string_view text) {
-  scene_.SetText(control, text);
-}
+void SceneView::SetText(ControlId control, std::string_view text) { scene_.SetText(control, text); }
 
 void SceneView::SetFontSize(ControlId control, float points) {
   scene_.SetFontSize(control, points);

@@ -1,0 +1,78 @@
+"""korvix.html in headless Chromium, seen through the page's screenshots:
+the start lights coming on right to left, the grid and the tower, the race
+clock running once the lights are out, a car rising frame by frame, and a
+key that ends the race and leaves the "race ended" card."""
+
+import time
+
+from harness_web import check, e2e, wait_for
+from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, check_lights_a_second_apart, lights_lit
+
+TOWER_AREA = (20, 60, 240, 345)
+CLOCK_AREA = (20, 7, 167, 40)  # Label1 as the full-screen layout places it
+
+
+def area_bytes(image, x0, y0, x1, y1):
+    return b"".join(image.data[(y * image.width + x0) * 3:(y * image.width + x1) * 3] for y in range(y0, y1))
+
+
+@e2e(screen=(1024, 768), group="web_race", cost=20)
+def test_web_race_start_and_key(s):
+    shown = s.open_page()
+
+    with s.part("start_lights"):
+        shots = []
+        while time.monotonic() < shown + 7.5:
+            shots.append(s.screenshot())
+        check(len(shots) >= 15, f"only {len(shots)} screenshots in 7.5 s")
+        counts = []
+        for shot in shots:
+            lit = lights_lit(shot)
+            count = sum(lit)
+            check(lit == [True] * count + [False] * (5 - count),
+                  f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
+                  f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
+            counts.append((shot.taken_at - shown, count))
+        check_lights_a_second_apart(counts)
+        check(counts[-1][1] == 0, "the lights did not go out")
+
+    with s.part("grid_and_tower"):
+        during = [shot for shot in shots if 1.2 <= shot.taken_at - shown <= 5.5]
+        check(during, "no screenshot during the start lights")
+        shot = during[len(during) // 2]
+        check(shot.lit_count(*TOWER_AREA) >= 1500, "the timing tower shows too few lit pixels")
+        pole = shot.lit_count(POLE[0], POLE[1] + 1, POLE[0] + CAR_W, POLE[1] + 86)
+        second = shot.lit_count(SLOT1[0], SLOT1[1] + 1, SLOT1[0] + CAR_W, SLOT1[1] + 86)
+        check(pole >= 300 and second >= 300, f"the grid cars show {pole} and {second} lit pixels")
+        check(shot.lit_count(700, 380, 780, 700) == 0, "lit pixels between the grid's columns")
+
+    with s.part("clock_runs"):
+        stopped = area_bytes(during[0], *CLOCK_AREA)
+        check(stopped == area_bytes(during[-1], *CLOCK_AREA), "the clock moved during the start lights")
+        first = s.screenshot("clock1")
+        time.sleep(1.0)
+        second = s.screenshot("clock2")
+        check(first.lit_count(*CLOCK_AREA) >= 100, "the clock shows too few lit pixels")
+        check(area_bytes(first, *CLOCK_AREA) != stopped, "the clock still shows the start lights' time")
+        check(area_bytes(first, *CLOCK_AREA) != area_bytes(second, *CLOCK_AREA),
+              "the clock shows the same time a second later")
+
+    with s.part("car_rises"):
+        first = s.screenshot("rise1")
+        time.sleep(0.8)
+        second = s.screenshot("rise2")
+        lanes = [x for x in range(0, 1024 - CAR_W, 4) if car_top(first, x) is not None]
+        check(lanes, "no car in view after the start")
+        risen = [x for x in lanes if car_top(second, x) is not None and car_top(second, x) < car_top(first, x)]
+        check(risen, f"no car rose in 0.8 s (cars seen at x={lanes[:6]})")
+
+    with s.part("key_ends_it"):
+        check(not s.ended(), "the race ended by itself")
+        s.key("a")
+        check(wait_for(s.ended, 5, every=0.05), "a key did not end the race")
+        card = s.screenshot("ended")
+        check(card.lit_count(412, 334, 612, 434) >= 150, "the 'race ended' card shows no text")
+        check(card.lit_count(0, 0, 300, 330) == 0, "the race still shows beside the card")
+        check(s.evaluate("document.getElementById('ended').textContent") == "race ended",
+              "the card does not say 'race ended'")
+        check(s.evaluate("document.body.style.cursor") == "", "the pointer stays hidden after the end")
