@@ -177,11 +177,7 @@ class WebSession(Session):
         rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=30).stdout
         check(len(rgb) == width * height * 3, f"the screenshot has {len(rgb)} bytes, not {width}x{height}x3")
-        image = Image(width, height, rgb, (taken_before + taken_after) / 2)
-        self.shots.append((keep or f"shot{len(self.shots):02d}", image))
-        if len(self.shots) > 40:
-            self.shots.pop(0)
-        return image
+        return self.kept(Image(width, height, rgb, (taken_before + taken_after) / 2), keep)
 
     def key(self, key="a", code=65):
         """A key pressed and released, as a keyboard types it."""

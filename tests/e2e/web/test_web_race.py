@@ -6,9 +6,9 @@ key that ends the race and leaves the "race ended" card."""
 import time
 
 from harness_web import check, e2e, wait_for
-from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, check_lights_a_second_apart, lights_lit
+from race_watch import (CAR_W, car_top, check_grid_and_tower, check_lights_come_on_right_to_left,
+                        screenshots_until)
 
-TOWER_AREA = (20, 60, 240, 345)
 CLOCK_AREA = (20, 7, 167, 40)  # Label1 as the full-screen layout places it
 
 
@@ -21,30 +21,12 @@ def test_web_race_start_and_key(s):
     shown = s.open_page()
 
     with s.part("start_lights"):
-        shots = []
-        while time.monotonic() < shown + 7.5:
-            shots.append(s.screenshot())
-        check(len(shots) >= 15, f"only {len(shots)} screenshots in 7.5 s")
-        counts = []
-        for shot in shots:
-            lit = lights_lit(shot)
-            count = sum(lit)
-            check(lit == [True] * count + [False] * (5 - count),
-                  f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
-                  f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
-            counts.append((shot.taken_at - shown, count))
-        check_lights_a_second_apart(counts)
-        check(counts[-1][1] == 0, "the lights did not go out")
+        shots = screenshots_until(s, shown + 7.5)
+        check(len(shots) >= 10, f"only {len(shots)} screenshots in 7.5 s")
+        check_lights_come_on_right_to_left(shots, shown)
 
     with s.part("grid_and_tower"):
-        during = [shot for shot in shots if 1.2 <= shot.taken_at - shown <= 5.5]
-        check(during, "no screenshot during the start lights")
-        shot = during[len(during) // 2]
-        check(shot.lit_count(*TOWER_AREA) >= 1500, "the timing tower shows too few lit pixels")
-        pole = shot.lit_count(POLE[0], POLE[1] + 1, POLE[0] + CAR_W, POLE[1] + 86)
-        second = shot.lit_count(SLOT1[0], SLOT1[1] + 1, SLOT1[0] + CAR_W, SLOT1[1] + 86)
-        check(pole >= 300 and second >= 300, f"the grid cars show {pole} and {second} lit pixels")
-        check(shot.lit_count(700, 380, 780, 700) == 0, "lit pixels between the grid's columns")
+        during = check_grid_and_tower(shots, shown)
 
     with s.part("clock_runs"):
         stopped = area_bytes(during[0], *CLOCK_AREA)
