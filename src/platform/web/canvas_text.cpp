@@ -48,6 +48,17 @@ EM_JS(void, MeasureFont, (const char* css_font, int* metrics), {
              metrics >> 2);
 });
 
+// The CSS font for a design: the design face first, then the faces that
+// stand in for it (fixed pitch for the tower), then the generic family.
+std::string CssFontOf(const FontDesign& design) {
+  // Pixels of an em at the saver's 96 dots per inch.
+  const long pixels = std::lround(design.points * 96 / 72);
+  const char* stand_ins = design.fixed_pitch ? R"("MS Gothic", "IPAGothic", monospace)"
+                                             : R"("MS PGothic", "IPAPGothic", sans-serif)";
+  return std::string(design.bold ? "bold " : "") + std::to_string(pixels) + "px \"" + design.face +
+         "\", " + stand_ins;
+}
+
 }  // namespace
 
 CanvasFont::CanvasFont(std::string css_font) : css_font_(std::move(css_font)) {
@@ -68,15 +79,6 @@ void CanvasFont::Render(char32_t character, scene::Glyph& glyph) {
   glyph.rows = metrics[3];
   glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
   DrawGlyph(css_font_.c_str(), static_cast<int>(character), metrics, glyph.coverage.data());
-}
-
-std::string CssFontOf(const FontDesign& design) {
-  // Pixels of an em at the saver's 96 dots per inch.
-  const long pixels = std::lround(design.points * 96 / 72);
-  const char* stand_ins = design.fixed_pitch ? R"("MS Gothic", "IPAGothic", monospace)"
-                                             : R"("MS PGothic", "IPAPGothic", sans-serif)";
-  return std::string(design.bold ? "bold " : "") + std::to_string(pixels) + "px \"" + design.face +
-         "\", " + stand_ins;
 }
 
 scene::Font* CanvasText::Open(const FontDesign& design) {

@@ -36,8 +36,4 @@ class CanvasText final : public scene::TextPainter {
   std::map<std::string, std::unique_ptr<CanvasFont>> fonts_;
 };
 
-// The CSS font for a design: the design face first, then the faces that
-// stand in for it (fixed pitch for the tower), then the generic family.
-std::string CssFontOf(const FontDesign& design);
-
 }  // namespace korvix::web

@@ -24,13 +24,8 @@ EM_JS(void, PutPixels, (const void* rgba, int x, int y, int width, int height), 
 // The page's keys as the core knows them: keyCode carries the letters in
 // upper case, the digits and the named keys with the core's own codes.
 Key KeyOf(unsigned long key_code) {
-  switch (key_code) {
-    case 0x08:
-    case 0x09:
-    case 0x0D:
-    case 0x1B:
-    case 0x20:
-      return static_cast<Key>(key_code);
+  for (const Key named : {Key::kBackspace, Key::kTab, Key::kEnter, Key::kEscape, Key::kSpace}) {
+    if (key_code == static_cast<unsigned long>(named)) return named;
   }
   return KeyOfCharacter(static_cast<std::uint32_t>(key_code));
 }
@@ -158,14 +153,17 @@ std::vector<MonitorArea> WebToolkit::Monitors() const {
   return {MonitorArea{{0, 0, scene().canvas().width(), scene().canvas().height()}, true}};
 }
 
-// The race goes on at the page's new size, as after a display change.
+// The race goes on at the page's new size, as after a display change; a
+// page of no size (folded away) keeps the last.
 void WebToolkit::OnPageResized() {
-  if (ended_ ||
-      (PageWidth() == scene().canvas().width() && PageHeight() == scene().canvas().height())) {
+  const int width = PageWidth();
+  const int height = PageHeight();
+  if (ended_ || width <= 0 || height <= 0 ||
+      (width == scene().canvas().width() && height == scene().canvas().height())) {
     return;
   }
-  emscripten_set_canvas_element_size("#race", PageWidth(), PageHeight());
-  scene().Resize(PageWidth(), PageHeight());
+  emscripten_set_canvas_element_size("#race", width, height);
+  scene().Resize(width, height);
   Handle(core_->OnDisplayChange());
 }
 

@@ -144,10 +144,17 @@ class WebSession(Session):
         self.browser = worker.browser
         self.target = None
         self.session = None
+        self.size = worker.size
 
     @property
     def screen(self):
-        return self.worker.size
+        return self.size
+
+    def resize(self, width, height):
+        """Gives the open page another size, as a resized browser window does."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
+        self.size = (width, height)
 
     def open_page(self):
         """Opens korvix.html at the lane's size; returns about when its race

@@ -6,7 +6,7 @@ key that ends the race and leaves the "race ended" card."""
 import time
 
 from harness_web import check, e2e, wait_for
-from race_watch import (CAR_W, car_top, check_grid_and_tower, check_lights_come_on_right_to_left,
+from race_watch import (CAR_W, TOWER_AREA, car_top, check_grid_and_tower, check_lights_come_on_right_to_left,
                         screenshots_until)
 
 CLOCK_AREA = (20, 7, 167, 40)  # Label1 as the full-screen layout places it
@@ -58,3 +58,21 @@ def test_web_race_start_and_key(s):
         check(s.evaluate("document.getElementById('ended').textContent") == "race ended",
               "the card does not say 'race ended'")
         check(s.evaluate("document.body.style.cursor") == "", "the pointer stays hidden after the end")
+
+
+@e2e(screen=(1024, 768), group="web_race", cost=10)
+def test_web_race_goes_on_at_a_resized_page(s):
+    shown = s.open_page()
+    time.sleep(max(0.0, shown + 1.5 - time.monotonic()))
+    s.resize(800, 600)
+    check(wait_for(lambda: s.evaluate("document.getElementById('race').width") == 800, 5, every=0.05),
+          "the canvas did not take the page's new width")
+    # The lights of the seconds after the change stand at 80 % of the new width and one
+    # twentieth apart, right to left, and the tower is drawn again.
+    lefts = [800 * k // 20 for k in (14, 13, 12)]
+    time.sleep(max(0.0, shown + 5.1 - time.monotonic()))
+    shots = screenshots_until(s, shown + 6.5)
+    lit = [[shot.is_red(left + 20, 70) for left in lefts] for shot in shots]
+    check([True] * 3 in lit, f"the lights at x={lefts} never all lit after the change: {lit}")
+    check(shots[0].lit_count(*TOWER_AREA) >= 1500, "the timing tower was not drawn again")
+    check(not s.ended(), "a resized page ended the race")
