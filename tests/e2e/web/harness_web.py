@@ -13,6 +13,7 @@ import itertools
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -97,14 +98,20 @@ class DevTools:
         return answer["result"]
 
     def stop(self):
+        """Closes the browser; failing that, ends its process group (its
+        own session: the browser and the helpers it started)."""
+        try:
+            self.call("Browser.close", timeout=5)
+        except (TestFailure, OSError):
+            pass
         try:
             os.close(self._to_browser)
         except OSError:
             pass
         try:
-            self.process.wait(timeout=5)
+            self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait(timeout=10)
 
 
