@@ -60,8 +60,9 @@ class WebToolkit final : public Platform,
   void HidePointer() override;
   void ShowPointer() override;
 
-  // The page's events, each handed to the core at once; false once the
-  // saver has ended, and the page then stops calling.
+  // Called by the page's listeners and its animation-frame loop, which Run
+  // registers: each event goes to the core at once. Nothing reaches the
+  // core once the saver has ended; the frame loop then stops (false).
   bool OnAnimationFrame(double now_ms);
   void OnKey(Key key, char32_t typed);
   void OnButton(int button, bool pressed);
