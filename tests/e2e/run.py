@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the end-to-end tests of one backend: korvix.scr under Wine (the
-default), the native program on X11, or the native program on Wayland.
+default), the native program on X11 or on Wayland, or korvix.html in a
+browser.
 
   --backend wine     tests/e2e/test_*.py, each lane with its own Xvfb
                      display and Wine prefix; closes with "e2e: ..."
@@ -9,6 +10,9 @@ default), the native program on X11, or the native program on Wayland.
   --backend wayland  tests/e2e/wayland/test_*.py, each test on a headless
                      sway of its own (or on test_compositor, for what sway
                      cannot do); closes with "e2e-wayland: ..."
+  --backend web      tests/e2e/web/test_*.py in headless Chromium, each lane
+                     with a browser of its own and each test in a page of
+                     its own; closes with "e2e-web: ..."
 
 The runner (runner.py) prints one line per test (PASS name / FAIL name:
 reason / SKIP name: reason) and the closing line "<prefix>: N passed,
@@ -107,7 +111,30 @@ class WaylandBackend(X11Backend):
         return self.harness.WaylandSession(worker, test_name)
 
 
-BACKENDS = {"wine": WineBackend, "x11": X11Backend, "wayland": WaylandBackend}
+class WebBackend(Adapter):
+    prefix = "e2e-web"
+    folder = HERE / "web"
+    harness_module = "harness_web"
+    setup_name = "Chromium setup"
+    default_jobs = 2
+
+    def add_options(self, parser):
+        parser.add_argument("--page", default=str(self.harness.DEFAULT_PAGE), help="the korvix.html to test")
+
+    def needed_files(self, options, tests):
+        return [Path(options.page)]
+
+    def needed_tools(self, tests):
+        return [self.harness.BROWSER, "convert"]
+
+    def worker(self, name, options):
+        return self.harness.WebWorker(name, options.page, options.artifacts)
+
+    def session(self, worker, test_name):
+        return self.harness.WebSession(worker, test_name)
+
+
+BACKENDS = {"wine": WineBackend, "x11": X11Backend, "wayland": WaylandBackend, "web": WebBackend}
 
 
 def main(arguments):
