@@ -80,6 +80,7 @@ class X11Backend(Adapter):
     default_jobs = 4
     tools = ("Xvfb", "xdotool", "import")
     helpers = ("x11_probe", "x11_host")
+    worker_class, session_class = "NativeWorker", "NativeSession"
 
     def add_options(self, parser):
         parser.add_argument("--program", default=str(self.harness.DEFAULT_PROGRAM), help="the korvix to test")
@@ -89,10 +90,11 @@ class X11Backend(Adapter):
         return [Path(options.program)] + [Path(options.helpers) / helper for helper in self.helpers]
 
     def worker(self, name, options):
-        return self.harness.NativeWorker(name, options.program, options.helpers, options.artifacts)
+        worker_class = getattr(self.harness, self.worker_class)
+        return worker_class(name, options.program, options.helpers, options.artifacts)
 
     def session(self, worker, test_name):
-        return self.harness.NativeSession(worker, test_name)
+        return getattr(self.harness, self.session_class)(worker, test_name)
 
 
 class WaylandBackend(X11Backend):
@@ -103,12 +105,7 @@ class WaylandBackend(X11Backend):
     default_jobs = 3
     tools = ("sway", "swaymsg", "grim", "wtype", "swayidle", "setpriv")
     helpers = ("virtual_pointer", "test_compositor")
-
-    def worker(self, name, options):
-        return self.harness.WaylandWorker(name, options.program, options.helpers, options.artifacts)
-
-    def session(self, worker, test_name):
-        return self.harness.WaylandSession(worker, test_name)
+    worker_class, session_class = "WaylandWorker", "WaylandSession"
 
 
 class WebBackend(Adapter):
