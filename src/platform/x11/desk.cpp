@@ -80,6 +80,15 @@ std::vector<DeskMonitor> BelievedMonitors(std::vector<DeskMonitor> randr,
   return xinerama;
 }
 
+bool SameMonitors(const std::vector<DeskMonitor>& one, const std::vector<DeskMonitor>& other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                    [](const DeskMonitor& a, const DeskMonitor& b) {
+                      return a.area.x == b.area.x && a.area.y == b.area.y &&
+                             a.area.width == b.area.width && a.area.height == b.area.height &&
+                             a.primary == b.primary && a.refresh_hz == b.refresh_hz;
+                    });
+}
+
 const DeskMonitor* MonitorShowing(const std::vector<DeskMonitor>& monitors, const PixelBox& box) {
   const int x = box.x + box.width / 2;
   const int y = box.y + box.height / 2;

@@ -42,6 +42,9 @@ void MarkPrimary(std::vector<DeskMonitor>& monitors);
 std::vector<DeskMonitor> BelievedMonitors(std::vector<DeskMonitor> randr,
                                           std::vector<DeskMonitor> xinerama);
 
+// The same places, marks and refresh rates, in the same order.
+bool SameMonitors(const std::vector<DeskMonitor>& one, const std::vector<DeskMonitor>& other);
+
 // The monitor whose area holds the centre of `box` (root pixels), else the
 // primary one; nullptr for an empty desk.
 const DeskMonitor* MonitorShowing(const std::vector<DeskMonitor>& monitors, const PixelBox& box);

@@ -221,6 +221,12 @@ void X11Toolkit::Dispatch(const XEvent& event) {
   if (open_dialog_ != nullptr && open_dialog_->Handle(event)) return;
   XEvent change = event;
   if (desk_watch_.IsChange(change)) return OnDeskChanged();
+  // A monitor made or removed by hand (xrandr --setmonitor) tells only of
+  // the root's configuration.
+  if (event.type == ConfigureNotify && event.xconfigure.window == connection_.root()) {
+    if (!SameMonitors(desk_watch_.Read(), desk_)) OnDeskChanged();
+    return;
+  }
   if (screen_ != nullptr && OnStackingEvent(event)) return;
   if (covers_ != nullptr && covers_->Handle(event)) return;
   if (screen_ == nullptr) return;

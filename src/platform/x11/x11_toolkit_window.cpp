@@ -145,7 +145,8 @@ void X11Toolkit::ApplyCursor() {
 void X11Toolkit::KeepOnTop() {
   if (screen_ == nullptr || options_.hosted() || pane_ != None) return;
   if (!keep_on_top_)
-    XSelectInput(connection_.display(), connection_.root(), SubstructureNotifyMask);
+    XSelectInput(connection_.display(), connection_.root(),
+                 StructureNotifyMask | SubstructureNotifyMask);
   keep_on_top_ = true;
   raise_due_ = true;
   last_raise_ = 0;
