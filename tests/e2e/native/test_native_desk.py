@@ -166,6 +166,8 @@ def test_native_desk_where_randr_and_xinerama_disagree(s):
                             stderr=subprocess.DEVNULL).stdout.decode()
     check(monitors.startswith("Monitors: 1"), f"RandR does not report a single monitor here: {monitors!r}")
     paint_desktop(s)
+    before = s.screenshot("desktop")
+    check(before.lit_count(1100, 50, 1800, 550, limit=100) > 100000, "the desktop's grey does not show")
     saver, race = start_desk_saver(s, (1000, 300))
     with s.part("race_on_first_head_cover_on_second"):
         check_race_and_cover(s, PRIMARY, SECOND, "RandR one monitor, Xinerama two")
