@@ -200,6 +200,20 @@ def test_native_under_mate_screensaver(s):
     check(not mate.left_running(), "a korvix process is left after MATE's screensaver exited")
 
 
+def on_display(s, program):
+    """The processes of `program` on this lane's display: other lanes run
+    the same program."""
+    display = f"DISPLAY={s.worker.display.name}".encode()
+    found = []
+    for pid in running(program):
+        try:
+            if display in Path(f"/proc/{pid}/environ").read_bytes().split(b"\0"):
+                found.append(pid)
+        except OSError:
+            continue
+    return found
+
+
 @e2e(cost=12, group="native_daemons")
 def test_native_as_xautolock_locker(s):
     check(shutil.which("xautolock"), "xautolock is not installed (scripts/setup-deps installs it)")
@@ -209,12 +223,12 @@ def test_native_as_xautolock_locker(s):
     try:
         time.sleep(1.0)
         check(locker.running(), f"xautolock ended: {s.stderr_of(locker)!r}")
-        check(not running(program), "korvix runs before xautolock locks")
+        check(not on_display(s, program), "korvix runs before xautolock locks")
 
         def lock_now():
             subprocess.run(["xautolock", "-locknow"], env=s.worker.env(), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=10)
-            return wait_for(lambda: running(program), 2, every=0.05)
+            return wait_for(lambda: on_display(s, program), 2, every=0.05)
 
         check(wait_for(lock_now, 10, every=0.5), "xautolock -locknow did not start korvix")
         race = s.require_top_window(SAVER_CAPTION)
@@ -223,8 +237,8 @@ def test_native_as_xautolock_locker(s):
         check(red(shot, *FIRST_LIGHT), "no start light came on as xautolock's locker")
         check(s.keyboard_taken(), "korvix started by xautolock does not hold the keyboard")
         s.xdotool("key", "a")
-        wait_for(lambda: not running(program), 5, every=0.05)
-        check(not running(program), "korvix still runs after a key")
+        wait_for(lambda: not on_display(s, program), 5, every=0.05)
+        check(not on_display(s, program), "korvix still runs after a key")
         check(locker.running(), "xautolock ended with korvix")
     finally:
         subprocess.run(["xautolock", "-exit"], env=s.worker.env(), stdout=subprocess.DEVNULL,
