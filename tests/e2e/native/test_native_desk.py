@@ -30,6 +30,15 @@ def covers(s):
     return [w for w in s.root()["children"] if w["class"] == COVER_CLASS]
 
 
+def check_race_and_black(s, keep):
+    """The race on the primary monitor, and not one pixel of the second one
+    lit: the desktop's grey does not show through."""
+    shot = s.screenshot(keep)
+    lit = shot.lit_count(1024, 0, 1824, 600)
+    check(lit == 0, f"{lit} pixels of the second monitor are not black")
+    check(shot.lit_count(0, 0, 1024, 768) > 1000, "nothing of the race shows on the primary monitor")
+
+
 def start_desk_saver(s, pointer):
     s.place_pointer(*pointer)
     saver = s.saver()
@@ -64,10 +73,7 @@ def test_native_desk_race_on_primary_black_on_second(s):
         check(cover["pos"] == SECOND, f"the cover is at {cover['pos']}, expected the second monitor {SECOND}")
         check(cover["name"] == "" and cover["override_redirect"], "the cover is titled or managed")
     with s.part("second_monitor_black"):
-        shot = s.screenshot("covered")
-        lit = shot.lit_count(1024, 0, 1824, 600)
-        check(lit == 0, f"{lit} pixels of the second monitor are not black")
-        check(shot.lit_count(0, 0, 1024, 768) > 1000, "nothing of the race shows on the primary monitor")
+        check_race_and_black(s, "covered")
     with s.part("crossing_along_x_only"):
         s.xdotool("mousemove", "1400", "300")
         time.sleep(0.5)
@@ -172,10 +178,7 @@ def test_native_desk_where_randr_and_xinerama_disagree(s):
     with s.part("race_on_first_head_cover_on_second"):
         check_race_and_cover(s, PRIMARY, SECOND, "RandR one monitor, Xinerama two")
     with s.part("second_head_black"):
-        shot = s.screenshot("disagreeing_desk")
-        lit = shot.lit_count(1024, 0, 1824, 600)
-        check(lit == 0, f"{lit} pixels of the second head are not black: the desktop shows")
-        check(shot.lit_count(0, 0, 1024, 768) > 1000, "nothing of the race shows on the first head")
+        check_race_and_black(s, "disagreeing_desk")
     with s.part("cover_kept_on_top"):
         took = s.probe_native("over", "1200", "100", "300", "300", "2", "1.5")["raised_over_ms"]
         s.note(f"a window over the cover: raised over after {took} ms")
