@@ -1,6 +1,6 @@
 // The connection to the compositor: the globals the saver binds, the
 // outputs with their names and places on the desk, and the seat's keyboard
-// and pointer. Turns the compositor's events into calls on
+// pointer and touch screen. Turns the compositor's events into calls on
 // ConnectionEvents; decides nothing itself.
 #pragma once
 
@@ -51,6 +51,9 @@ class ConnectionEvents {
   // Surface-local position; the enter carries the serial a cursor needs.
   virtual void OnPointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) = 0;
   virtual void OnPointerMotion(double x, double y) = 0;
+  // A finger put down on `surface`; where does not matter. Only the saver
+  // listens.
+  virtual void OnTouchDown(wl_surface*) {}
 };
 
 enum class ConnectionWake { kEvents, kTimeout, kOtherFd };
@@ -110,6 +113,7 @@ class WaylandConnection {
   wl_seat* seat_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
   wl_pointer* pointer_ = nullptr;
+  wl_touch* touch_ = nullptr;
   wl_surface* pointer_surface_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   ConnectionEvents* events_ = nullptr;

@@ -323,6 +323,12 @@ void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
   }
 }
 
+// A tap is what a press of the left button is on the other systems.
+void WaylandToolkit::OnTouchDown(wl_surface* surface) {
+  if (dialog_ != nullptr || SurfaceOf(surface) == nullptr) return;
+  input_.push_back({Input::Kind::kButton, 1});
+}
+
 // The pointer shows nothing over our surfaces.
 void WaylandToolkit::OnPointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) {
   if (SurfaceOf(surface) != nullptr && connection_.pointer() != nullptr) {

@@ -119,6 +119,7 @@ class WaylandToolkit final : public Platform,
   void OnButton(std::uint32_t button, bool pressed) override;
   void OnPointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) override;
   void OnPointerMotion(double x, double y) override;
+  void OnTouchDown(wl_surface* surface) override;
 
   // The requests that take our surfaces away go out, then the process ends.
   [[noreturn]] void EndProgram();

@@ -1,8 +1,9 @@
 // A small compositor for the cases sway's headless outputs cannot make: an
 // output unplugged, a protocol error, a desk without the layer shell. It
-// shows nothing; it offers two outputs, wl_shm, xdg-shell and (unless
-// --no-layer-shell) the layer shell, answers configures and frame
-// callbacks, and reports on standard output what clients did:
+// shows nothing; it offers two outputs, wl_shm, xdg-shell, (unless
+// --no-layer-shell) the layer shell and a seat with a touch screen, answers
+// configures and frame callbacks, and reports on standard output what
+// clients did:
 //   ready SOCKET
 //   mapped OUTPUT WIDTHxHEIGHT     a surface's first buffer, on that output
 //   fullscreen OUTPUT              a toplevel asked for full screen there
@@ -11,6 +12,8 @@
 //                                  are closed
 //   error                          a protocol error on every layer surface
 //                                  or toplevel
+//   touch OUTPUT                   a finger down (and up) on the surface
+//                                  shown on that output
 //   quit
 #include <poll.h>
 #include <unistd.h>
@@ -54,6 +57,7 @@ struct Server {
   wl_display* display = nullptr;
   std::list<TestOutput> outputs;
   std::list<TestSurface> surfaces;
+  std::vector<wl_resource*> touches;
   std::uint32_t serial = 1;
 };
 
@@ -234,12 +238,23 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
   if (version >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(resource);
 }
 
+const struct wl_touch_interface kTouch = {&Destroy};
+
 void GetDevice(wl_client*, wl_resource*, std::uint32_t) {}
-const struct wl_seat_interface kSeat = {&GetDevice, &GetDevice, &GetDevice, &Destroy};
-void BindSeat(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
+void GetTouch(wl_client* client, wl_resource* seat, std::uint32_t id) {
+  Server& server = *ServerOf(seat);
+  wl_resource* touch =
+      wl_resource_create(client, &wl_touch_interface, wl_resource_get_version(seat), id);
+  wl_resource_set_implementation(touch, &kTouch, &server, [](wl_resource* gone) {
+    std::erase(ServerOf(gone)->touches, gone);
+  });
+  server.touches.push_back(touch);
+}
+const struct wl_seat_interface kSeat = {&GetDevice, &GetDevice, &GetTouch, &Destroy};
+void BindSeat(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   wl_resource* resource = wl_resource_create(client, &wl_seat_interface, version, id);
-  wl_resource_set_implementation(resource, &kSeat, nullptr, nullptr);
-  wl_seat_send_capabilities(resource, 0);
+  wl_resource_set_implementation(resource, &kSeat, data, nullptr);
+  wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_TOUCH);
 }
 
 void BindCompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
@@ -278,8 +293,32 @@ void PostError(Server& server) {
   }
 }
 
+// A tap in the middle of the output's mapped surface, to every wl_touch of
+// its client.
+void Touch(Server& server, int index) {
+  for (TestSurface& surface : server.surfaces) {
+    if (surface.surface == nullptr || !surface.mapped || surface.output == nullptr ||
+        surface.output->index != index) {
+      continue;
+    }
+    wl_client* client = wl_resource_get_client(surface.surface);
+    const wl_fixed_t x = wl_fixed_from_int(surface.output->width / 2);
+    const wl_fixed_t y = wl_fixed_from_int(surface.output->height / 2);
+    for (wl_resource* touch : server.touches) {
+      if (wl_resource_get_client(touch) != client) continue;
+      wl_touch_send_down(touch, server.serial++, 0, surface.surface, 0, x, y);
+      wl_touch_send_frame(touch);
+      wl_touch_send_up(touch, server.serial++, 0, 0);
+      wl_touch_send_frame(touch);
+      std::printf("touched %d\n", index);
+      std::fflush(stdout);
+    }
+  }
+}
+
 bool RunCommand(Server& server, const std::string& line) {
   if (line.rfind("remove ", 0) == 0) RemoveOutput(server, std::atoi(line.c_str() + 7));
+  if (line.rfind("touch ", 0) == 0) Touch(server, std::atoi(line.c_str() + 6));
   if (line == "error") PostError(server);
   return line != "quit";
 }

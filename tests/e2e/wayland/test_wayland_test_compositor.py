@@ -1,7 +1,8 @@
 """What sway's headless outputs cannot show, against test_compositor: the
 race's output unplugged under the race, another output unplugged, a
-protocol error, and a compositor without the layer shell (GNOME's), which
-gets one full-screen toplevel."""
+protocol error, a compositor without the layer shell (GNOME's), which
+gets one full-screen toplevel, and a touch screen, which sway's headless
+seat has not."""
 
 import signal
 import time
@@ -67,3 +68,18 @@ def test_wayland_without_layer_shell_one_fullscreen_toplevel(s):
     saver.popen.send_signal(signal.SIGINT)
     check(saver.wait_end(3) and saver.popen.returncode == -signal.SIGINT,
           f"SIGINT gave status {saver.popen.returncode}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=8)
+def test_wayland_touch_ends_the_race(s):
+    """A finger put down ends the saver as a button does, on the race's
+    output and on the black one."""
+    for output in (1, 2):
+        with s.part(f"TEST-{output}"):
+            compositor, saver = saver_on_both_outputs(s)
+            time.sleep(0.3)
+            check(saver.running(), f"the saver ended before the touch: {s.stderr_of(saver)!r}")
+            compositor.command(f"touch {output}")
+            check(compositor.wait_line(f"touched {output}"), f"the saver took no wl_touch: {compositor.seen()}")
+            check(saver.wait_end(3), f"a touch on TEST-{output} did not end the saver")
+            check(saver.popen.returncode == 0, f"status {saver.popen.returncode} after a touch")
