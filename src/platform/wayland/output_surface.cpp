@@ -1,6 +1,15 @@
 #include "platform/wayland/output_surface.h"
 
+#include <climits>
+#include <cmath>
+
 namespace korvix::wayland {
+
+std::optional<BufferScale> FractionalScaleOf(std::uint32_t hundred_twentieths) {
+  if (hundred_twentieths == 0) return std::nullopt;
+  if (hundred_twentieths % 120 == 0) return BufferScale{hundred_twentieths / 120.0, false};
+  return BufferScale{hundred_twentieths / 120.0, true};
+}
 
 struct OutputSurface::Listeners {
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
@@ -31,6 +40,9 @@ struct OutputSurface::Listeners {
   static void FrameDone(void* data, wl_callback*, std::uint32_t) {
     static_cast<OutputSurface*>(data)->OnFrameDone();
   }
+  static void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    static_cast<OutputSurface*>(data)->OnPreferredScale(scale);
+  }
 };
 
 namespace {
@@ -42,6 +54,8 @@ const xdg_toplevel_listener kToplevelListener = {
     &OutputSurface::Listeners::ToplevelBounds, &OutputSurface::Listeners::ToplevelCapabilities};
 const xdg_surface_listener kXdgSurfaceListener = {&OutputSurface::Listeners::SurfaceConfigure};
 const wl_callback_listener kFrameListener = {&OutputSurface::Listeners::FrameDone};
+const wp_fractional_scale_v1_listener kFractionalListener = {
+    &OutputSurface::Listeners::PreferredScale};
 
 }  // namespace
 
@@ -49,6 +63,14 @@ OutputSurface::OutputSurface(const WaylandConnection& connection, const Output& 
                              const std::string& title)
     : connection_(connection), output_(&output) {
   surface_ = wl_compositor_create_surface(connection.compositor());
+  if (connection.viewporter() != nullptr) {
+    viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
+    if (connection.fractional_scale() != nullptr) {
+      fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+          connection.fractional_scale(), surface_);
+      wp_fractional_scale_v1_add_listener(fractional_, &kFractionalListener, this);
+    }
+  }
   if (connection.layer_shell() != nullptr) {
     layer_ =
         zwlr_layer_shell_v1_get_layer_surface(connection.layer_shell(), surface_, output.output,
@@ -91,6 +113,9 @@ void OutputSurface::MakeToplevel(const std::string& title) {
 
 OutputSurface::~OutputSurface() {
   if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
+  if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
+  if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+  if (black_pixel_ != nullptr) wl_buffer_destroy(black_pixel_);
   if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
   if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
   if (xdg_surface_ != nullptr) xdg_surface_destroy(xdg_surface_);
@@ -115,7 +140,46 @@ void OutputSurface::OnConfigure(std::uint32_t, int width, int height) {
   height_ = height;
   resized_ = true;
   black_shown_ = false;
-  buffers_.Allocate(connection_.shm(), width, height);
+}
+
+int ScaledLength(int logical, const BufferScale& scale) {
+  return scale.fractional ? static_cast<int>(std::lround(logical * scale.factor))
+                          : logical * static_cast<int>(scale.factor);
+}
+
+int OutputSurface::buffer_width() const { return ScaledLength(width_, scale_); }
+
+int OutputSurface::buffer_height() const { return ScaledLength(height_, scale_); }
+
+void OutputSurface::SetScale(const BufferScale& scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  resized_ = configured();
+}
+
+void OutputSurface::FollowPreferredScale() {
+  follow_preferred_ = true;
+  if (preferred_scale_) SetScale(*preferred_scale_);
+}
+
+void OutputSurface::OnPreferredScale(std::uint32_t hundred_twentieths) {
+  const std::optional<BufferScale> preferred = FractionalScaleOf(hundred_twentieths);
+  if (!preferred) return;
+  preferred_scale_ = preferred;
+  if (follow_preferred_) SetScale(*preferred);
+}
+
+void OutputSurface::SendBufferScale(bool stretched) {
+  if (viewport_ != nullptr) {
+    wp_viewport_set_destination(viewport_, stretched ? width_ : -1, stretched ? height_ : -1);
+  }
+  wl_surface_set_buffer_scale(surface_, stretched ? 1 : static_cast<int>(scale_.factor));
+}
+
+bool OutputSurface::AllocateBuffers(int width, int height) {
+  if (buffers_.width() == width && buffers_.height() == height) return false;
+  out_of_memory_ = !buffers_.Allocate(connection_.shm(), width, height);
+  return !out_of_memory_;
 }
 
 bool OutputSurface::TakeResized() {
@@ -131,14 +195,29 @@ void OutputSurface::OnFrameDone() {
 
 void OutputSurface::ShowBlack() {
   if (!configured() || black_shown_ || closed_) return;
-  if (!buffers_.AttachFilled(surface_, 0x000000)) return;
+  const bool stretched = viewport_ != nullptr;
+  if (stretched && connection_.single_pixel() != nullptr) {
+    if (black_pixel_ == nullptr) {
+      black_pixel_ = wp_single_pixel_buffer_manager_v1_create_u32_rgba_buffer(
+          connection_.single_pixel(), 0, 0, 0, UINT32_MAX);
+    }
+    wl_surface_attach(surface_, black_pixel_, 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  } else {
+    AllocateBuffers(stretched ? 1 : width_, stretched ? 1 : height_);
+    if (out_of_memory_ || !buffers_.AttachFilled(surface_, 0x000000)) return;
+  }
+  SendBufferScale(stretched);
   black_shown_ = true;
   wl_surface_commit(surface_);
 }
 
 bool OutputSurface::Present(scene::Canvas& canvas) {
   if (!configured() || closed_ || !frame_due() || canvas.damage().empty()) return false;
+  const bool reallocated = AllocateBuffers(buffer_width(), buffer_height());
+  if (out_of_memory_) return false;
   if (!buffers_.Attach(surface_, canvas, canvas.damage().rects())) return false;
+  if (reallocated) SendBufferScale(scale_.fractional);
   canvas.damage().Take();
   frame_callback_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_callback_, &kFrameListener, this);

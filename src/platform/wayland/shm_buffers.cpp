@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace korvix::wayland {
@@ -29,6 +30,9 @@ void ShmBuffers::Release() {
 bool ShmBuffers::Allocate(wl_shm* shm, int width, int height) {
   Release();
   if (shm == nullptr || width <= 0 || height <= 0) return false;
+  // A pool's size is a 32-bit number.
+  const auto whole = std::uint64_t{4} * static_cast<std::uint64_t>(width) * height * slots_.size();
+  if (whole > static_cast<std::uint64_t>(INT32_MAX)) return false;
   const int stride = width * 4;
   const std::size_t one = static_cast<std::size_t>(stride) * height;
   const int fd = memfd_create("korvix-frame", MFD_CLOEXEC);

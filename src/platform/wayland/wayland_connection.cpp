@@ -193,6 +193,14 @@ void WaylandConnection::OnGlobal(void* data, wl_registry* registry, std::uint32_
   } else if (kind == xdg_wm_base_interface.name) {
     self->wm_base_ = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
     xdg_wm_base_add_listener(self->wm_base_, &kWmBaseListener, self);
+  } else if (kind == wp_viewporter_interface.name) {
+    self->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (kind == wp_single_pixel_buffer_manager_v1_interface.name) {
+    self->single_pixel_ = Bind<wp_single_pixel_buffer_manager_v1>(
+        registry, name, &wp_single_pixel_buffer_manager_v1_interface, version, 1);
+  } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+    self->fractional_scale_ = Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (kind == zxdg_output_manager_v1_interface.name) {
     self->output_manager_ =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
@@ -229,7 +237,12 @@ void WaylandConnection::OnOutputDone(Output& output) {
   if (output.width <= 0 || output.height <= 0) return;
   const bool first = !output.done;
   output.done = true;
-  if (first && events_ != nullptr) events_->OnOutputReady(output);
+  if (events_ == nullptr) return;
+  if (first) {
+    events_->OnOutputReady(output);
+  } else {
+    events_->OnOutputChanged(output);
+  }
 }
 
 void WaylandConnection::OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {

@@ -10,7 +10,9 @@ namespace {
 constexpr int kListTextIndent = 2;
 constexpr std::uint32_t kButtonFrameRgb = 0x808080;
 
-int Pixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int Pixels(float twips, float twips_per_pixel) {
+  return static_cast<int>(std::lround(twips / twips_per_pixel));
+}
 
 // 0x00BBGGRR, the design's colour order, to 0x00RRGGBB.
 std::uint32_t Rgb(Colour colour) {
@@ -31,13 +33,31 @@ std::uint32_t BackOf(const ControlDesign& control) {
 
 }  // namespace
 
-Rect ToPixels(const TwipRect& place) {
-  return {Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height)};
+float TwipsPerPixelAt(int dots_per_inch) {
+  return 1440.0f / static_cast<float>(dots_per_inch > 0 ? dots_per_inch : kDotsPerInch);
 }
 
-TwipRect ToTwips(const Rect& place) {
-  return {place.x * kTwipsPerPixel, place.y * kTwipsPerPixel, place.width * kTwipsPerPixel,
-          place.height * kTwipsPerPixel};
+Rect ToPixels(const TwipRect& place, float twips_per_pixel) {
+  return {Pixels(place.left, twips_per_pixel), Pixels(place.top, twips_per_pixel),
+          Pixels(place.width, twips_per_pixel), Pixels(place.height, twips_per_pixel)};
+}
+
+TwipRect ToTwips(const Rect& place, float twips_per_pixel) {
+  return {place.x * twips_per_pixel, place.y * twips_per_pixel, place.width * twips_per_pixel,
+          place.height * twips_per_pixel};
+}
+
+void RaceScene::SetDotsPerInch(int dots_per_inch) {
+  dots_per_inch_ = dots_per_inch > 0 ? dots_per_inch : kDotsPerInch;
+}
+
+// A point is 1/72 inch on every screen: the face is opened at the size that
+// many dots make at 96 dots per inch.
+Font* RaceScene::OpenFont(const FontDesign& design) {
+  if (dots_per_inch_ == kDotsPerInch) return text_.Open(design);
+  FontDesign at_dpi = design;
+  at_dpi.points = design.points * static_cast<float>(dots_per_inch_) / kDotsPerInch;
+  return text_.Open(at_dpi);
 }
 
 void RaceScene::Create(const WindowDesign& design) {
@@ -47,7 +67,7 @@ void RaceScene::Create(const WindowDesign& design) {
     Control& control = controls_[design_control.id];
     control.design = design_control;
     control.font = design_control.has_font ? design_control.font : window_font_;
-    control.place = ToPixels(design_control.place);
+    control.place = ToPixels(design_control.place, twips_per_pixel());
     control.visible = design_control.visible;
     control.text = design_control.text;
     if (design_control.kind == ControlKind::kPicture) {
@@ -176,7 +196,7 @@ void RaceScene::Draw(Control& control) {
     return;
   }
   canvas_.Fill(control.place, BackOf(control.design));
-  Font* font = text_.Open(control.font);
+  Font* font = OpenFont(control.font);
   if (font == nullptr) return;
   switch (control.design.kind) {
     case ControlKind::kList:

@@ -17,15 +17,23 @@
 
 namespace korvix::scene {
 
-// Twips and pixels at the saver's fixed 96 dots per inch.
+// Twips and pixels: 15 twips a pixel at the usual 96 dots per inch, fewer
+// on a screen of more dots.
+inline constexpr int kDotsPerInch = 96;
 inline constexpr float kTwipsPerPixel = 15.0f;
-Rect ToPixels(const TwipRect& place);
-TwipRect ToTwips(const Rect& place);
+float TwipsPerPixelAt(int dots_per_inch);
+Rect ToPixels(const TwipRect& place, float twips_per_pixel = kTwipsPerPixel);
+TwipRect ToTwips(const Rect& place, float twips_per_pixel = kTwipsPerPixel);
 
 class RaceScene {
  public:
   explicit RaceScene(TextPainter& text) : text_(text) {}
 
+  // The screen's dots per inch, before Create: places and text sizes
+  // follow it, the pictures are copied pixel for pixel.
+  void SetDotsPerInch(int dots_per_inch);
+  int dots_per_inch() const { return dots_per_inch_; }
+  float twips_per_pixel() const { return TwipsPerPixelAt(dots_per_inch_); }
   void Create(const WindowDesign& design);
   // The surface's size: everything is drawn afresh.
   void Resize(int width, int height);
@@ -75,8 +83,10 @@ class RaceScene {
   void DrawLabel(Control& control, Font& font);
   void DrawRows(Control& control, Font& font);
   void DrawButton(Control& control, Font& font);
+  Font* OpenFont(const FontDesign& design);
 
   TextPainter& text_;
+  int dots_per_inch_ = kDotsPerInch;
   Canvas canvas_;
   std::uint32_t back_rgb_ = 0;
   FontDesign window_font_;
