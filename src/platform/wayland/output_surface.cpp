@@ -157,16 +157,14 @@ void OutputSurface::SetScale(const BufferScale& scale) {
   resized_ = configured();
 }
 
-void OutputSurface::FollowPreferredScale() {
-  follow_preferred_ = true;
-  if (preferred_scale_) SetScale(*preferred_scale_);
-}
+void OutputSurface::FollowPreferredScale() { follow_preferred_ = true; }
 
+// What a compositor prefers before the surface shows is its default, not
+// the output's: only a shown surface follows.
 void OutputSurface::OnPreferredScale(std::uint32_t hundred_twentieths) {
   const std::optional<BufferScale> preferred = FractionalScaleOf(hundred_twentieths);
   if (!preferred) return;
-  preferred_scale_ = preferred;
-  if (follow_preferred_) SetScale(*preferred);
+  if (follow_preferred_ && buffers_.frames() > 0) SetScale(*preferred);
 }
 
 void OutputSurface::SendBufferScale(bool stretched) {
@@ -193,6 +191,9 @@ void OutputSurface::OnFrameDone() {
   frame_callback_ = nullptr;
 }
 
+// A renderer that filters the stretched pixels would blend a one-pixel
+// buffer's edge with what lies beyond it: the viewport shows the middle of
+// a small black square instead.
 void OutputSurface::ShowBlack() {
   if (!configured() || black_shown_ || closed_) return;
   const bool stretched = viewport_ != nullptr;
@@ -204,8 +205,14 @@ void OutputSurface::ShowBlack() {
     wl_surface_attach(surface_, black_pixel_, 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
   } else {
-    AllocateBuffers(stretched ? 1 : width_, stretched ? 1 : height_);
+    constexpr int kSquare = 8;
+    AllocateBuffers(stretched ? kSquare : width_, stretched ? kSquare : height_);
     if (out_of_memory_ || !buffers_.AttachFilled(surface_, 0x000000)) return;
+    if (stretched) {
+      wp_viewport_set_source(viewport_, wl_fixed_from_int(kSquare / 4),
+                             wl_fixed_from_int(kSquare / 4), wl_fixed_from_int(kSquare / 2),
+                             wl_fixed_from_int(kSquare / 2));
+    }
   }
   SendBufferScale(stretched);
   black_shown_ = true;

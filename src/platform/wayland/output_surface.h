@@ -54,11 +54,9 @@ class OutputSurface {
   int buffer_height() const;
   // Draws at `scale` from the next frame on; a change resizes the buffers.
   void SetScale(const BufferScale& scale);
-  // From now on, at each scale wp_fractional_scale_v1 prefers.
+  // Once shown, at each scale wp_fractional_scale_v1 prefers.
   void FollowPreferredScale();
   const BufferScale& scale() const { return scale_; }
-  // What wp_fractional_scale_v1 last preferred, where it is offered.
-  std::optional<BufferScale> preferred_scale() const { return preferred_scale_; }
   // The buffers of the configured size could not be had.
   bool out_of_memory() const { return out_of_memory_; }
   // The compositor will not show it again (its output went), or the
@@ -110,7 +108,6 @@ class OutputSurface {
   wl_buffer* black_pixel_ = nullptr;
   ShmBuffers buffers_;
   BufferScale scale_;
-  std::optional<BufferScale> preferred_scale_;
   bool follow_preferred_ = false;
   bool out_of_memory_ = false;
   int width_ = 0;

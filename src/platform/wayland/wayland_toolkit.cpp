@@ -91,26 +91,22 @@ std::string WaylandToolkit::Start() {
   return {};
 }
 
-// The preferred scale comes to a surface, not an output: a surface of the
-// race's output is made for the question and gone before anything shows.
-// Without a fractional scale (or a viewport to draw one with), the output's
-// whole scale.
+// A compositor that prefers fractional scales tells a surface its scale
+// only once the surface shows; it is the output's, which the output's mode
+// over its logical size gives at the start. Without a fractional scale (or
+// a viewport to draw one with), the output's whole scale.
 BufferScale WaylandToolkit::StartScale() {
-  const BufferScale whole{static_cast<double>(std::max(1, race_output_->scale)), false};
-  if (connection_.fractional_scale() == nullptr || connection_.viewporter() == nullptr) {
+  const Output& output = *race_output_;
+  const BufferScale whole{static_cast<double>(std::max(1, output.scale)), false};
+  const int logical = std::max(output.width, output.height);
+  const int mode = std::max(output.mode_width, output.mode_height);
+  if (connection_.fractional_scale() == nullptr || connection_.viewporter() == nullptr ||
+      output.xdg_output == nullptr || logical <= 0 || mode <= 0) {
     return whole;
   }
-  std::optional<BufferScale> preferred;
-  {
-    OutputSurface probe(connection_, *race_output_, "korvix");
-    for (int trip = 0; trip < 3 && !preferred && !probe.closed(); ++trip) {
-      if (!connection_.Roundtrip()) break;
-      preferred = probe.preferred_scale();
-    }
-  }
-  connection_.Flush();
-  scale_is_preferred_ = preferred.has_value();
-  return preferred.value_or(whole);
+  const auto hundred_twentieths = static_cast<std::uint32_t>(std::lround(120.0 * mode / logical));
+  scale_is_preferred_ = true;
+  return FractionalScaleOf(hundred_twentieths).value_or(whole);
 }
 
 // ---- Program and loop -------------------------------------------------------------

@@ -125,8 +125,8 @@ class WaylandToolkit final : public Platform,
   // The requests that take our surfaces away go out, then the process ends.
   [[noreturn]] void EndProgram();
   [[noreturn]] void Fail(const std::string& message);
-  // The race's buffer scale, read once: the one wp_fractional_scale_v1
-  // prefers on its output, else the output's whole scale.
+  // The race's buffer scale, read once: the fractional one of its output
+  // where wp_fractional_scale_v1 is offered, else the output's whole scale.
   BufferScale StartScale();
   void AddSurface(Output& output);
   OutputSurface* RaceSurface() const;
