@@ -6,6 +6,7 @@
 // clients did:
 //   ready SOCKET
 //   mapped OUTPUT WIDTHxHEIGHT     a surface's first buffer, on that output
+//   buffer OUTPUT WIDTHxHEIGHT     a later buffer of another size
 //   fullscreen OUTPUT              a toplevel asked for full screen there
 // It reads commands on standard input, one a line:
 //   remove OUTPUT                  the output's global goes, its surfaces
@@ -14,12 +15,18 @@
 //                                  or toplevel
 //   touch OUTPUT                   a finger down (and up) on the surface
 //                                  shown on that output
+//   resize OUTPUT WIDTH HEIGHT     the output's logical size changes (its
+//                                  mode at its scale), its surfaces are
+//                                  configured anew
+// With --scale N the outputs tell the whole scale N (0 too), their modes
+// N times their logical sizes for N from 1 to 8.
 //   quit
 #include <poll.h>
 #include <unistd.h>
 #include <wayland-server.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
@@ -51,6 +58,8 @@ struct TestSurface {
   std::vector<wl_resource*> frames;
   bool configured = false;
   bool mapped = false;
+  int buffer_width = 0;
+  int buffer_height = 0;
 };
 
 struct Server {
@@ -58,6 +67,7 @@ struct Server {
   std::list<TestOutput> outputs;
   std::list<TestSurface> surfaces;
   std::vector<wl_resource*> touches;
+  int scale = 1;
   std::uint32_t serial = 1;
 };
 
@@ -102,13 +112,17 @@ void Commit(wl_client*, wl_resource* resource) {
   TestSurface* surface = SurfaceOf(resource);
   if (surface->role != nullptr && !surface->configured) SendConfigure(*surface->server, *surface);
   if (surface->pending_buffer != nullptr) {
-    if (!surface->mapped && surface->output != nullptr) {
-      wl_shm_buffer* shm = wl_shm_buffer_get(surface->pending_buffer);
-      std::printf("mapped %d %dx%d\n", surface->output->index,
-                  shm != nullptr ? wl_shm_buffer_get_width(shm) : 0,
-                  shm != nullptr ? wl_shm_buffer_get_height(shm) : 0);
+    wl_shm_buffer* shm = wl_shm_buffer_get(surface->pending_buffer);
+    const int width = shm != nullptr ? wl_shm_buffer_get_width(shm) : 0;
+    const int height = shm != nullptr ? wl_shm_buffer_get_height(shm) : 0;
+    if (surface->output != nullptr &&
+        (!surface->mapped || width != surface->buffer_width || height != surface->buffer_height)) {
+      std::printf("%s %d %dx%d\n", surface->mapped ? "buffer" : "mapped", surface->output->index,
+                  width, height);
       std::fflush(stdout);
     }
+    surface->buffer_width = width;
+    surface->buffer_height = height;
     surface->mapped = true;
     wl_buffer_send_release(surface->pending_buffer);
     surface->pending_buffer = nullptr;
@@ -221,6 +235,22 @@ const struct xdg_wm_base_interface kWmBase = {&Destroy, &CreatePositioner, &GetX
 
 const struct wl_output_interface kOutput = {&Destroy};
 
+Server* server_of_outputs = nullptr;
+
+int ModeFactor(int scale) { return scale >= 1 && scale <= 8 ? scale : 1; }
+
+void SendOutput(wl_resource* resource, const TestOutput& output) {
+  const int factor = ModeFactor(server_of_outputs->scale);
+  wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output.width * factor,
+                      output.height * factor, 60000);
+  if (wl_resource_get_version(resource) >= WL_OUTPUT_SCALE_SINCE_VERSION) {
+    wl_output_send_scale(resource, server_of_outputs->scale);
+  }
+  if (wl_resource_get_version(resource) >= WL_OUTPUT_DONE_SINCE_VERSION) {
+    wl_output_send_done(resource);
+  }
+}
+
 void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   auto* output = static_cast<TestOutput*>(data);
   wl_resource* resource = wl_resource_create(client, &wl_output_interface, version, id);
@@ -231,11 +261,10 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
   output->resources.push_back(resource);
   wl_output_send_geometry(resource, (output->index - 1) * 800, 0, 300, 200, 0, "Korvix", "Test",
                           WL_OUTPUT_TRANSFORM_NORMAL);
-  wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output->width, output->height, 60000);
   if (version >= WL_OUTPUT_NAME_SINCE_VERSION) {
     wl_output_send_name(resource, ("TEST-" + std::to_string(output->index)).c_str());
   }
-  if (version >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(resource);
+  SendOutput(resource, *output);
 }
 
 const struct wl_touch_interface kTouch = {&Destroy};
@@ -316,7 +345,22 @@ void Touch(Server& server, int index) {
   }
 }
 
+void ResizeOutput(Server& server, const std::string& arguments) {
+  int index = 0, width = 0, height = 0;
+  if (std::sscanf(arguments.c_str(), "%d %d %d", &index, &width, &height) != 3) return;
+  for (TestOutput& output : server.outputs) {
+    if (output.index != index) continue;
+    output.width = width;
+    output.height = height;
+    for (wl_resource* resource : output.resources) SendOutput(resource, output);
+    for (TestSurface& surface : server.surfaces) {
+      if (surface.output == &output && surface.role != nullptr) SendConfigure(server, surface);
+    }
+  }
+}
+
 bool RunCommand(Server& server, const std::string& line) {
+  if (line.rfind("resize ", 0) == 0) ResizeOutput(server, line.substr(7));
   if (line.rfind("remove ", 0) == 0) RemoveOutput(server, std::atoi(line.c_str() + 7));
   if (line.rfind("touch ", 0) == 0) Touch(server, std::atoi(line.c_str() + 6));
   if (line == "error") PostError(server);
@@ -344,8 +388,13 @@ int OnInput(int fd, std::uint32_t, void* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool layer_shell = !(argc > 1 && std::strcmp(argv[1], "--no-layer-shell") == 0);
   Server server;
+  server_of_outputs = &server;
+  bool layer_shell = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-layer-shell") == 0) layer_shell = false;
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) server.scale = std::atoi(argv[++i]);
+  }
   server.display = wl_display_create();
   const char* socket = wl_display_add_socket_auto(server.display);
   if (socket == nullptr) {

@@ -22,8 +22,9 @@ struct Rect {
 Rect Intersect(const Rect& a, const Rect& b);
 Rect Bounds(const Rect& a, const Rect& b);
 
-// Rectangles changed since the last Take(). Beyond a handful, they merge
-// into their bounds: a few big copies beat many small ones.
+// Rectangles changed since the last Take(). Beyond a handful, each new one
+// joins its nearest: a few copies beat many small ones, and none spans the
+// whole output for two cars at its edges.
 class Damage {
  public:
   static constexpr std::size_t kMostRects = 16;

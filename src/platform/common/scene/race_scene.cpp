@@ -132,7 +132,6 @@ void RaceScene::SetControlVisible(ControlId id, bool visible) {
 void RaceScene::ListClear(ControlId id) {
   if (Control* control = Find(id)) {
     control->rows.clear();
-    control->changed = true;
   }
 }
 
@@ -143,7 +142,6 @@ void RaceScene::ListInsert(ControlId id, int index, std::string_view row) {
   const auto at = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0,
                                           control->rows.size());
   control->rows.emplace(control->rows.begin() + static_cast<std::ptrdiff_t>(at), row);
-  control->changed = true;
 }
 
 void RaceScene::ListAppend(ControlId id, std::string_view row) {
@@ -156,7 +154,6 @@ void RaceScene::ListRemove(ControlId id, int index) {
     return;
   }
   control->rows.erase(control->rows.begin() + index);
-  control->changed = true;
 }
 
 const RgbImage* RaceScene::Picture(ControlId id) const {
@@ -171,7 +168,7 @@ void RaceScene::Blit(ControlId picture, int x, int y, int width, int height) {
   canvas_.Blit(*image, x, y, width, height);
   const Rect drawn{x, y, std::min(width, image->width), std::min(height, image->height)};
   for (auto& [id, control] : controls_) {
-    if (control.visible && !Intersect(control.place, drawn).empty()) control.changed = true;
+    if (control.visible) control.dirty = Bounds(control.dirty, Intersect(control.place, drawn));
   }
 }
 
@@ -183,9 +180,15 @@ void RaceScene::Repaint() {
 
 void RaceScene::DrawChangedControls() {
   for (auto& [id, control] : controls_) {
-    if (!control.changed) continue;
+    if (control.visible && control.changed) {
+      Draw(control);
+    } else if (control.visible) {
+      if (control.design.kind == ControlKind::kList) DrawChangedRows(control);
+      if (!control.dirty.empty()) DrawPart(control, control.dirty);
+    }
     control.changed = false;
-    if (control.visible) Draw(control);
+    control.dirty = {};
+    control.drawn_rows = control.rows;
   }
 }
 
@@ -200,29 +203,65 @@ void RaceScene::Draw(Control& control) {
   if (font == nullptr) return;
   switch (control.design.kind) {
     case ControlKind::kList:
-      DrawRows(control, *font);
+      DrawRows(control, *font, control.place);
       break;
     case ControlKind::kButton:
       DrawButton(control, *font);
       break;
     default:
-      DrawLabel(control, *font);
+      DrawLabel(control, *font, control.place);
       break;
   }
 }
 
-void RaceScene::DrawLabel(Control& control, Font& font) {
-  text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
-             control.place.width, ForeOf(control.design), control.place);
+void RaceScene::DrawPart(Control& control, const Rect& clip) {
+  const Rect part = Intersect(clip, control.place);
+  if (part.empty()) return;
+  const ControlKind kind = control.design.kind;
+  if (kind == ControlKind::kPicture || kind == ControlKind::kButton) return Draw(control);
+  canvas_.Fill(part, BackOf(control.design));
+  Font* font = OpenFont(control.font);
+  if (font == nullptr) return;
+  if (kind == ControlKind::kList) {
+    DrawRows(control, *font, part);
+  } else {
+    DrawLabel(control, *font, part);
+  }
 }
 
-void RaceScene::DrawRows(Control& control, Font& font) {
+// A row whose text differs from the one drawn there, or that came or went.
+void RaceScene::DrawChangedRows(Control& control) {
+  Font* font = OpenFont(control.font);
+  if (font == nullptr) return;
+  const std::size_t rows = std::max(control.rows.size(), control.drawn_rows.size());
+  for (std::size_t r = 0; r < rows; ++r) {
+    const bool same = r < control.rows.size() && r < control.drawn_rows.size() &&
+                      control.rows[r] == control.drawn_rows[r];
+    if (!same) DrawPart(control, RowPlace(control, *font, r));
+  }
+}
+
+Rect RaceScene::RowPlace(const Control& control, Font& font, std::size_t row) const {
+  const int line = std::max(1, font.line_height());
+  return Intersect(control.place, {control.place.x, control.place.y + static_cast<int>(row) * line,
+                                   control.place.width, line});
+}
+
+void RaceScene::DrawLabel(Control& control, Font& font, const Rect& clip) {
+  text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
+             control.place.width, ForeOf(control.design), clip);
+}
+
+void RaceScene::DrawRows(Control& control, Font& font, const Rect& clip) {
   const int line = std::max(1, font.line_height());
   for (std::size_t r = 0; r < control.rows.size(); ++r) {
     const int top = static_cast<int>(r) * line;
     if (top >= control.place.height) break;
+    // A glyph may reach into the rows beside its own.
+    const Rect reach{control.place.x, control.place.y + top - line, control.place.width, 3 * line};
+    if (Intersect(reach, clip).empty()) continue;
     text_.Draw(canvas_, font, DecodeUtf8(control.rows[r]), control.place.x + kListTextIndent,
-               control.place.y + top, 0, ForeOf(control.design), control.place);
+               control.place.y + top, 0, ForeOf(control.design), clip);
   }
 }
 

@@ -54,7 +54,8 @@ class RaceScene {
   void Blit(ControlId picture, int x, int y, int width, int height);
   // Black background, the controls drawn again; nothing of the race stays.
   void Repaint();
-  // Texts changed since the last call, or run over by a blit, are drawn.
+  // Texts changed since the last call are drawn, and what blits ran over
+  // of them: a list only its changed rows.
   void DrawChangedControls();
 
   // The visible button under the point, if any.
@@ -71,17 +72,25 @@ class RaceScene {
     FontDesign font;
     Rect place;
     bool visible = false;
+    // Drawn whole at the next DrawChangedControls.
     bool changed = true;
+    // Run over by blits since it was drawn.
+    Rect dirty;
     std::string text;
     std::vector<std::string> rows;
+    std::vector<std::string> drawn_rows;
     RgbImage picture;
   };
 
   Control* Find(ControlId id);
   const Control* Find(ControlId id) const;
   void Draw(Control& control);
-  void DrawLabel(Control& control, Font& font);
-  void DrawRows(Control& control, Font& font);
+  // The part of the control within `clip` only.
+  void DrawPart(Control& control, const Rect& clip);
+  void DrawChangedRows(Control& control);
+  void DrawLabel(Control& control, Font& font, const Rect& clip);
+  void DrawRows(Control& control, Font& font, const Rect& clip);
+  Rect RowPlace(const Control& control, Font& font, std::size_t row) const;
   void DrawButton(Control& control, Font& font);
   Font* OpenFont(const FontDesign& design);
 
