@@ -25,7 +25,8 @@ class WaylandBackend(runner.Backend):
     description = __doc__
     setup_name = "sway setup"
     default_jobs = 3
-    tools = ("sway", "swaymsg", "grim", "wtype", "swayidle", "setpriv")
+    tools = ("sway", "swaymsg", "grim", "wtype", "swayidle", "setpriv", "kwin_wayland", "weston",
+             "dbus-run-session")
 
     def add_options(self, parser):
         parser.add_argument("--program", default=str(harness_wayland.DEFAULT_PROGRAM), help="the korvix to test")
