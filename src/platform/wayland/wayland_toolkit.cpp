@@ -72,6 +72,14 @@ std::string WaylandToolkit::Start() {
     names += (names.empty() ? "" : ", ") + output->name;
   }
   if (race_output_ == nullptr && options_.output_name.empty()) {
+    // An output of no size at its scale is never complete.
+    for (const auto& output : connection_.outputs()) {
+      if (output->mode_width > 0 && !output->done) {
+        return "the output '" + output->name + "' is " + std::to_string(output->mode_width) + "x" +
+               std::to_string(output->mode_height) + " pixels at a scale of " +
+               std::to_string(output->scale) + ": no size to draw the race at";
+      }
+    }
     return "the compositor lists no output";
   }
   if (race_output_ == nullptr) {

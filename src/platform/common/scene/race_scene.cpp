@@ -188,7 +188,7 @@ void RaceScene::DrawChangedControls() {
     }
     control.changed = false;
     control.dirty = {};
-    control.drawn_rows = control.rows;
+    if (control.drawn_rows != control.rows) control.drawn_rows = control.rows;
   }
 }
 
