@@ -5,8 +5,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "platform/common/scene/freetype_text.h"
 #include "platform/common/scene/race_scene.h"
@@ -141,6 +143,99 @@ TEST(Text, ALabelStaysAboveABlitThatRunsOverIt) {
   EXPECT_EQ(scene.canvas().Pixel(25, 35),
             common::EmbeddedPicture(PictureSource::kStartLight, 0).pixels[35 * 40 + 20])
       << "the blit below the label is gone";
+}
+
+// The tower as the race window has it: a disabled list of white rows, and
+// the start light to run over it.
+WindowDesign TowerDesign() {
+  WindowDesign design;
+  design.font = FontDesign{kFixedFace, 9, false, true, 128};
+  ControlDesign list = MakeControl(1, ControlKind::kList, {300, 900, 5300, 4400});
+  list.fore = kWhite;
+  ControlDesign picture = MakeControl(2, ControlKind::kPicture, {0, 0, 600, 600});
+  picture.picture = PictureSource::kStartLight;
+  picture.visible = false;
+  design.controls = {list, picture};
+  return design;
+}
+
+void FillTower(scene::RaceScene& scene) {
+  for (int row = 0; row < 22; ++row) {
+    scene.ListAppend(
+        1, (row < 9 ? "0" : "") + std::to_string(row + 1) + "-Row " + std::to_string(row));
+  }
+}
+
+// Rows changed and a blit over the tower are drawn by parts: the picture is
+// the one a whole redraw gives, and the damage is those parts only.
+TEST(Text, TheTowerRedrawsOnlyItsChangedRowsAndWhatABlitRanOver) {
+  scene::FreeTypeText painter;
+  scene::RaceScene scene(painter);
+  scene.Create(TowerDesign());
+  scene.Resize(400, 360);
+  FillTower(scene);
+  scene.DrawChangedControls();
+  scene.canvas().damage().Take();
+
+  scene.ListRemove(1, 5);
+  scene.ListInsert(1, 5, "06-Changed row");
+  scene.Blit(2, 60, 75, 40, 40);
+  scene.DrawChangedControls();
+  long damaged = 0;
+  for (const scene::Rect& rect : scene.canvas().damage().rects()) {
+    damaged += static_cast<long>(rect.width) * rect.height;
+  }
+  const scene::Rect list = scene.PlaceOf(1);
+  EXPECT_LT(damaged, static_cast<long>(list.width) * list.height / 4)
+      << "the whole tower was redrawn";
+
+  scene::RaceScene whole(painter);
+  whole.Create(TowerDesign());
+  whole.Resize(400, 360);
+  FillTower(whole);
+  whole.ListRemove(1, 5);
+  whole.ListInsert(1, 5, "06-Changed row");
+  whole.DrawChangedControls();
+  whole.Blit(2, 60, 75, 40, 40);
+  whole.Repaint();
+  int differing = 0;
+  for (int y = list.y; y < std::min(360, list.y + list.height); ++y) {
+    for (int x = list.x; x < std::min(400, list.x + list.width); ++x) {
+      differing += scene.canvas().Pixel(x, y) != whole.canvas().Pixel(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the parts drawn differ from the whole tower drawn afresh";
+}
+
+// At 144 dots per inch a twip is a tenth of a pixel and a point half as
+// many pixels again as at 96; a picture keeps its own pixels.
+TEST(Text, AtMoreDotsPerInchPlacesAndTextsGrowPicturesDoNot) {
+  scene::FreeTypeText painter;
+  scene::RaceScene usual(painter);
+  scene::RaceScene dense(painter);
+  dense.SetDotsPerInch(144);
+  EXPECT_FLOAT_EQ(dense.twips_per_pixel(), 10.0f);
+  for (scene::RaceScene* scene : {&usual, &dense}) {
+    scene->Create(TowerDesign());
+    scene->Resize(800, 700);
+    FillTower(*scene);
+    scene->DrawChangedControls();
+  }
+  EXPECT_EQ(usual.PlaceOf(1), (scene::Rect{20, 60, 353, 293}));
+  EXPECT_EQ(dense.PlaceOf(1), (scene::Rect{30, 90, 530, 440}));
+  EXPECT_EQ(dense.PlaceOf(2).width, 40);
+  const auto lit_rows = [](const scene::RaceScene& scene) {
+    int rows = 0;
+    for (int y = 0; y < 700; ++y) {
+      bool lit = false;
+      for (int x = 0; x < 800 && !lit; ++x) lit = scene.canvas().Pixel(x, y) != 0;
+      rows += lit;
+    }
+    return rows;
+  };
+  const double ratio = static_cast<double>(lit_rows(dense)) / lit_rows(usual);
+  EXPECT_GT(ratio, 1.3);
+  EXPECT_LT(ratio, 1.7);
 }
 
 }  // namespace
