@@ -21,6 +21,7 @@ at once, as the last JSON line of bench/run-native does.
 from __future__ import annotations
 
 import argparse
+import datetime
 import json
 import os
 import platform
@@ -99,18 +100,46 @@ def render(sections, cores):
     return "\n".join(lines)
 
 
+def write_into_doc(doc, marker, sections, load_before):
+    """Puts the tables between `<!-- marker: begin -->` and `<!-- marker: end -->`
+    in `doc`, under a line that says when and where they were measured."""
+    begin, end = f"<!-- {marker}: begin -->", f"<!-- {marker}: end -->"
+    text = Path(doc).read_text()
+    if begin not in text or end not in text:
+        raise SystemExit(f"report: {doc} has no {begin} ... {end}")
+    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    load = f"load average {load_before:.2f} as it began, " if load_before is not None else "load average "
+    block = [begin, "",
+             f"Written by `{marker}` on {when}; {machine_line(os.cpu_count())[len('machine: '):]}; "
+             f"{load}{os.getloadavg()[0]:.2f} as it ended.", ""]
+    for section in sections:
+        block += [render_section(section), ""]
+    block.append(end)
+    head, rest = text.split(begin, 1)
+    tail = rest.split(end, 1)[1]
+    Path(doc).write_text(head + "\n".join(block) + tail)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("sections", nargs="+", help="section JSON files")
-    parser.add_argument("--json", required=True, help="the joined JSON document")
-    parser.add_argument("--table", required=True, help="the table, as text")
+    parser.add_argument("--json", help="the joined JSON document")
+    parser.add_argument("--table", help="the table, as text")
+    parser.add_argument("--doc", help="a Markdown file to write the tables into, between the marker's lines")
+    parser.add_argument("--marker", default="bench/run", help="the name in the --doc file's marker lines")
+    parser.add_argument("--load-before", type=float, help="the machine's load average as the runs began")
     options = parser.parse_args()
     sections = [section for path in options.sections if Path(path).exists() for section in load_sections(path)]
     cores = os.cpu_count()
     text = render(sections, cores)
-    Path(options.table).write_text(text + "\n")
-    Path(options.json).write_text(json.dumps({"cores": cores, "sections": sections}, indent=1))
-    print(text)
+    if options.table:
+        Path(options.table).write_text(text + "\n")
+    if options.json:
+        Path(options.json).write_text(json.dumps({"cores": cores, "sections": sections}, indent=1))
+    if options.doc:
+        write_into_doc(options.doc, options.marker, sections, options.load_before)
+    else:
+        print(text)
 
 
 if __name__ == "__main__":
