@@ -408,13 +408,32 @@ class KWinDesk(OtherDesk):
 
 
 class WestonDesk(OtherDesk):
-    """Weston's headless backend: no layer shell, so the saver's full-screen
-    fallback on a real compositor."""
+    """Weston: no layer shell, so the saver's full-screen fallback on a real
+    compositor. Its headless backend, or with `x_display` its window on that
+    X display, where xdotool's keys reach it."""
 
-    def __init__(self, session, width, height):
+    def __init__(self, session, width, height, x_display=None):
+        backend = "x11-backend.so" if x_display else "headless-backend.so"
         super().__init__(session, "weston", lambda desk: [
-            "weston", "--backend=headless-backend.so", f"--socket={desk.socket}", f"--width={width}",
-            f"--height={height}", "--idle-time=0"])
+            "weston", f"--backend={backend}", f"--socket={desk.socket}", f"--width={width}",
+            f"--height={height}", "--idle-time=0"], {"DISPLAY": x_display} if x_display else None)
+
+
+def start_xvfb(session, width, height):
+    """A virtual X display of the session's own; its name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_end)
+    session.processes.append(Process(server, "Xvfb"))
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        check(chunk, "Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
 
 
 def buffer_facts(stderr):

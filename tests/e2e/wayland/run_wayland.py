@@ -26,7 +26,7 @@ class WaylandBackend(runner.Backend):
     setup_name = "sway setup"
     default_jobs = 3
     tools = ("sway", "swaymsg", "grim", "wtype", "swayidle", "setpriv", "kwin_wayland", "weston",
-             "dbus-run-session")
+             "dbus-run-session", "Xvfb", "xdotool")
 
     def add_options(self, parser):
         parser.add_argument("--program", default=str(harness_wayland.DEFAULT_PROGRAM), help="the korvix to test")

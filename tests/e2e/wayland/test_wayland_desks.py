@@ -1,13 +1,15 @@
 """Korvix on the other compositors of real desks, and at the scales of
 HiDPI screens: KDE Plasma's KWin (the layer shell and fractional scales;
 a screenshot through its D-Bus interface), Weston (no layer shell: the
-full-screen fallback, seen by its commits), and sway at whole scales. The
+full-screen fallback, seen by its commits; a key through its window on an
+X display), and sway at whole scales. The
 buffers are read from the saver's own protocol log (WAYLAND_DEBUG)."""
 
 import signal
+import subprocess
 import time
 
-from harness_wayland import (KWinDesk, WestonDesk, buffer_facts, check, e2e, race_shown, wait_for)
+from harness_wayland import (KWinDesk, WestonDesk, buffer_facts, check, e2e, race_shown, start_xvfb, wait_for)
 
 DEBUG = {"WAYLAND_DEBUG": "client"}
 
@@ -68,6 +70,23 @@ def test_wayland_weston_fallback_window(s):
     message = [line for line in s.stderr_of(saver).splitlines() if line.startswith("korvix:")]
     check(len(message) == 1 and "no layer shell" in message[0], f"the fallback's message: {message}")
     sigterm_ends(saver, "Weston")
+
+
+@e2e(screen=(1024, 768), group="wayland_weston", cost=10)
+def test_wayland_weston_key_ends_the_race(s):
+    """Weston's window on an X display: a key typed there reaches the
+    saver's full-screen window. The pointer stays where it is: a move
+    would end the saver first."""
+    display = start_xvfb(s, 1024, 768)
+    desk = WestonDesk(s, 800, 600, x_display=display)
+    saver = s.saver(env={**desk.env(), **DEBUG})
+    check(wait_for(lambda: buffer_facts(s.stderr_of(saver))["commits"] > 30, 10, every=0.2),
+          f"the race makes no frames on Weston: {s.stderr_of(saver)[-300:]!r}")
+    check(saver.running(), "the saver ended before the key")
+    subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display, "PATH": "/usr/bin:/bin"}, check=True,
+                   timeout=10)
+    check(saver.wait_end(3), "a key did not end the saver on Weston")
+    check(saver.popen.returncode == 0, f"status {saver.popen.returncode} after the key")
 
 
 # (sway's scale, the buffers, the buffer scale): sway 1.7 tells 2 for 1.5.
