@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/common/scene/freetype_text.h"
@@ -76,6 +77,36 @@ TEST_F(OnCompositor, FramesCopyOnlyWhatChangedSinceEachBufferWentOut) {
   EXPECT_GE(surface.buffers().copied_pixels(), whole);
   // Every small rectangle is copied into each buffer at most once.
   EXPECT_LE(surface.buffers().copied_pixels(), 2 * whole + 2 * small_damage);
+}
+
+// Drawn straight into the buffers, the canvas moves to the free one each
+// frame, taking along what the other got since: every fill stays, and past
+// the one whole copy into the second buffer each rectangle is copied once,
+// not into each buffer.
+TEST_F(OnCompositor, ACanvasDrawnStraightKeepsAllItDrewAcrossTheBuffers) {
+  const Output& output = *connection_->outputs().front();
+  OutputSurface surface(*connection_, output, "test");
+  ASSERT_TRUE(DispatchUntil([&] { return surface.configured(); }));
+  scene::Canvas canvas;
+  canvas.Resize(surface.width(), surface.height());
+  surface.DrawStraight(canvas);
+  const long whole = static_cast<long>(surface.width()) * surface.height();
+  std::set<const std::uint32_t*> memories;
+  long small_damage = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    ASSERT_TRUE(DispatchUntil([&] { return surface.frame_due(); })) << "no frame callback";
+    canvas.Fill({frame * 20, frame * 10, 10, 10}, 0x00FF00FF);
+    small_damage += 100;
+    EXPECT_TRUE(surface.Present(canvas)) << "frame " << frame;
+    memories.insert(canvas.data());
+  }
+  ASSERT_TRUE(DispatchUntil([&] { return surface.frame_due(); }));
+  EXPECT_EQ(memories.size(), 2u) << "the canvas did not move between the two buffers";
+  for (int frame = 0; frame < 12; ++frame) {
+    EXPECT_EQ(canvas.Pixel(frame * 20 + 5, frame * 10 + 5), 0x00FF00FFu)
+        << "frame " << frame << "'s fill";
+  }
+  EXPECT_LE(surface.buffers().copied_pixels(), 2 * whole + small_damage);
 }
 
 TEST_F(OnCompositor, ProtocolErrorIsToldInASentence) {

@@ -186,9 +186,12 @@ bool OutputSurface::TakeResized() {
   return resized;
 }
 
+// The buffer that went before is the compositor's no more, as a rule, when
+// it asks for the next frame: the canvas moves to it for that frame.
 void OutputSurface::OnFrameDone() {
   wl_callback_destroy(frame_callback_);
   frame_callback_ = nullptr;
+  if (straight_ != nullptr) buffers_.DrawOn(*straight_);
 }
 
 // A renderer that filters the stretched pixels would blend a one-pixel
@@ -223,7 +226,11 @@ bool OutputSurface::Present(scene::Canvas& canvas) {
   if (!configured() || closed_ || !frame_due() || canvas.damage().empty()) return false;
   const bool reallocated = AllocateBuffers(buffer_width(), buffer_height());
   if (out_of_memory_) return false;
-  if (!buffers_.Attach(surface_, canvas, canvas.damage().rects())) return false;
+  const bool straight = &canvas == straight_ && buffers_.DrawOn(canvas);
+  if (straight ? !buffers_.AttachDrawn(surface_, canvas, canvas.damage().rects())
+               : !buffers_.Attach(surface_, canvas, canvas.damage().rects())) {
+    return false;
+  }
   if (reallocated) SendBufferScale(scale_.fractional);
   canvas.damage().Take();
   frame_callback_ = wl_surface_frame(surface_);

@@ -71,6 +71,9 @@ class OutputSurface {
   // Sends the canvas's damage as the next frame, with a frame callback;
   // nothing while the last callback is pending. False when no frame went.
   bool Present(scene::Canvas& canvas);
+  // `canvas` draws straight into this surface's buffers from its next
+  // frame on, rather than being copied into them: no memory of its own.
+  void DrawStraight(scene::Canvas& canvas) { straight_ = &canvas; }
   // The compositor asked for the next frame (or none was asked yet).
   bool frame_due() const { return frame_callback_ == nullptr; }
   const ShmBuffers& buffers() const { return buffers_; }
@@ -109,6 +112,7 @@ class OutputSurface {
   ShmBuffers buffers_;
   BufferScale scale_;
   bool follow_preferred_ = false;
+  scene::Canvas* straight_ = nullptr;
   bool out_of_memory_ = false;
   int width_ = 0;
   int height_ = 0;

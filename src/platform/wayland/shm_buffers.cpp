@@ -17,6 +17,8 @@ const wl_buffer_listener kBufferListener = {&ShmBuffers::OnRelease};
 ShmBuffers::~ShmBuffers() { Release(); }
 
 void ShmBuffers::Release() {
+  if (drawing_ != nullptr) drawing_->DrawInto(nullptr);
+  drawing_ = nullptr;
   for (Slot& slot : slots_) {
     if (slot.buffer != nullptr) wl_buffer_destroy(slot.buffer);
     slot = Slot{};
@@ -71,6 +73,63 @@ ShmBuffers::Slot* ShmBuffers::FreeSlot() {
     if (slot.buffer != nullptr && !slot.busy) return &slot;
   }
   return nullptr;
+}
+
+void ShmBuffers::CopyInto(Slot& slot, const std::uint32_t* from,
+                          const std::vector<scene::Rect>& rects) {
+  const scene::Rect whole{0, 0, width_, height_};
+  for (const scene::Rect& rect : rects) {
+    const scene::Rect at = scene::Intersect(rect, whole);
+    for (int y = at.y; y < at.y + at.height; ++y) {
+      const std::size_t start = static_cast<std::size_t>(y) * width_ + at.x;
+      std::memcpy(slot.pixels + start, from + start, static_cast<std::size_t>(at.width) * 4);
+    }
+    copied_pixels_ += static_cast<long>(at.width) * at.height;
+  }
+}
+
+ShmBuffers::Slot* ShmBuffers::DrawnSlot(const scene::Canvas& canvas) {
+  for (Slot& slot : slots_) {
+    if (slot.pixels != nullptr && slot.pixels == canvas.data()) return &slot;
+  }
+  return nullptr;
+}
+
+// The free buffer lacks what went out in the other since it last went, and
+// what the canvas drew since the last frame.
+bool ShmBuffers::DrawOn(scene::Canvas& canvas) {
+  if (canvas.width() != width_ || canvas.height() != height_) return false;
+  Slot* drawn = DrawnSlot(canvas);
+  if (drawn != nullptr && !drawn->busy) return true;
+  Slot* free = FreeSlot();
+  if (free == nullptr) return false;
+  if (drawn == nullptr) {
+    CopyInto(*free, canvas.data(), {{0, 0, width_, height_}});
+    for (Slot& slot : slots_) slot.stale.Add({0, 0, width_, height_});
+  } else {
+    free->stale.AddAll(canvas.damage().rects());
+    CopyInto(*free, canvas.data(), free->stale.rects());
+  }
+  free->stale.Take();
+  canvas.DrawInto(free->pixels);
+  drawing_ = &canvas;
+  return true;
+}
+
+bool ShmBuffers::AttachDrawn(wl_surface* surface, const scene::Canvas& canvas,
+                             const std::vector<scene::Rect>& damage) {
+  Slot* slot = DrawnSlot(canvas);
+  if (slot == nullptr) return false;
+  for (Slot& other : slots_) {
+    if (&other != slot) other.stale.AddAll(damage);
+  }
+  wl_surface_attach(surface, slot->buffer, 0, 0);
+  for (const scene::Rect& rect : damage) {
+    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
+  }
+  slot->busy = true;
+  ++frames_;
+  return true;
 }
 
 bool ShmBuffers::Attach(wl_surface* surface, const scene::Canvas& canvas,

@@ -307,6 +307,7 @@ void WaylandToolkit::AddSurface(Output& output) {
   if (surfaces_.count(&output) != 0) return;
   auto surface = std::make_unique<OutputSurface>(connection_, output, caption_);
   if (&output == race_output_) {
+    surface->DrawStraight(scene_.canvas());
     surface->SetScale(start_scale_);
     if (scale_is_preferred_) surface->FollowPreferredScale();
   }

@@ -74,8 +74,20 @@ void Canvas::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  base_ = pixels_.data();
   damage_.Take();
   damage_.Add({0, 0, width_, height_});
+}
+
+void Canvas::DrawInto(std::uint32_t* pixels) {
+  if (pixels == base_ || (pixels == nullptr && base_ == pixels_.data())) return;
+  if (pixels != nullptr) {
+    base_ = pixels;
+    std::vector<std::uint32_t>().swap(pixels_);
+    return;
+  }
+  pixels_.assign(base_, base_ + static_cast<std::size_t>(width_) * height_);
+  base_ = pixels_.data();
 }
 
 void Canvas::Fill(const Rect& rect, std::uint32_t rgb) {
