@@ -13,13 +13,14 @@
 //                                  are closed
 //   error                          a protocol error on every layer surface
 //                                  or toplevel
+//   error viewport                 a protocol error on every viewport
 //   touch OUTPUT                   a finger down (and up) on the surface
 //                                  shown on that output
 //   resize OUTPUT WIDTH HEIGHT     the output's logical size changes (its
 //                                  mode at its scale), its surfaces are
 //                                  configured anew
-// With --scale N the outputs tell the whole scale N (0 too), their modes
-// N times their logical sizes for N from 1 to 8.
+// With --viewporter it offers wp_viewporter; with --scale N the outputs tell the whole scale N (0
+// too), their modes N times their logical sizes for N from 1 to 8.
 //   quit
 #include <poll.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <viewporter-server-protocol.h>
 #include <wlr-layer-shell-unstable-v1-server-protocol.h>
 #include <xdg-shell-server-protocol.h>
 
@@ -67,6 +69,7 @@ struct Server {
   std::list<TestOutput> outputs;
   std::list<TestSurface> surfaces;
   std::vector<wl_resource*> touches;
+  std::vector<wl_resource*> viewports;
   int scale = 1;
   std::uint32_t serial = 1;
 };
@@ -299,6 +302,27 @@ void BindWmBase(wl_client* client, void* data, std::uint32_t version, std::uint3
   wl_resource_set_implementation(resource, &kWmBase, data, nullptr);
 }
 
+// ---- The viewporter: the viewports are kept for their errors ----------------
+
+void SetSource(wl_client*, wl_resource*, wl_fixed_t, wl_fixed_t, wl_fixed_t, wl_fixed_t) {}
+void SetDestination(wl_client*, wl_resource*, std::int32_t, std::int32_t) {}
+const struct wp_viewport_interface kViewport = {&Destroy, &SetSource, &SetDestination};
+
+void GetViewport(wl_client* client, wl_resource* viewporter, std::uint32_t id, wl_resource*) {
+  Server& server = *ServerOf(viewporter);
+  wl_resource* viewport = wl_resource_create(client, &wp_viewport_interface, 1, id);
+  wl_resource_set_implementation(viewport, &kViewport, &server, [](wl_resource* gone) {
+    std::erase(ServerOf(gone)->viewports, gone);
+  });
+  server.viewports.push_back(viewport);
+}
+const struct wp_viewporter_interface kViewporter = {&Destroy, &GetViewport};
+
+void BindViewporter(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+  wl_resource* resource = wl_resource_create(client, &wp_viewporter_interface, version, id);
+  wl_resource_set_implementation(resource, &kViewporter, data, nullptr);
+}
+
 // ---- Commands -----------------------------------------------------------------------
 
 void RemoveOutput(Server& server, int index) {
@@ -364,6 +388,11 @@ bool RunCommand(Server& server, const std::string& line) {
   if (line.rfind("remove ", 0) == 0) RemoveOutput(server, std::atoi(line.c_str() + 7));
   if (line.rfind("touch ", 0) == 0) Touch(server, std::atoi(line.c_str() + 6));
   if (line == "error") PostError(server);
+  if (line == "error viewport") {
+    for (wl_resource* viewport : server.viewports) {
+      wl_resource_post_error(viewport, WP_VIEWPORT_ERROR_BAD_VALUE, "the test compositor's error");
+    }
+  }
   return line != "quit";
 }
 
@@ -391,8 +420,10 @@ int main(int argc, char** argv) {
   Server server;
   server_of_outputs = &server;
   bool layer_shell = true;
+  bool viewporter = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-layer-shell") == 0) layer_shell = false;
+    if (std::strcmp(argv[i], "--viewporter") == 0) viewporter = true;
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) server.scale = std::atoi(argv[++i]);
   }
   server.display = wl_display_create();
@@ -408,6 +439,9 @@ int main(int argc, char** argv) {
     wl_global_create(server.display, &zwlr_layer_shell_v1_interface, 3, &server, &BindLayerShell);
   }
   wl_global_create(server.display, &wl_seat_interface, 5, &server, &BindSeat);
+  if (viewporter) {
+    wl_global_create(server.display, &wp_viewporter_interface, 1, &server, &BindViewporter);
+  }
   for (int index = 1; index <= 2; ++index) {
     TestOutput& output = server.outputs.emplace_back();
     output.index = index;

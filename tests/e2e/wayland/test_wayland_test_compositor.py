@@ -112,3 +112,16 @@ def test_wayland_absurd_scale_ends_with_a_message(s):
     saver = s.saver(env=compositor.env())
     message = failure_message(s, saver, "on outputs of an absurd scale")
     check("TEST-1" in message and "scale of 100000" in message, f"no clear message: {message!r}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_viewport_black_output_and_its_protocol_error(s):
+    """With a viewporter the black output shows a small square stretched, no
+    buffer of its size; an error on a viewport ends the saver with a
+    message."""
+    compositor = TestCompositor(s, "--viewporter")
+    saver = saver_on(s, compositor)
+    check(compositor.wait_line("mapped 2 8x8"), f"the black output's buffer: {compositor.seen()}")
+    compositor.command("error viewport")
+    message = failure_message(s, saver, "after an error on its viewport")
+    check("protocol error" in message and "wp_viewport" in message, f"no clear message: {message!r}")
