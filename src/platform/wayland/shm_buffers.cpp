@@ -14,7 +14,13 @@ const wl_buffer_listener kBufferListener = {&ShmBuffers::OnRelease};
 
 }  // namespace
 
-ShmBuffers::~ShmBuffers() { Release(); }
+// Only an ending takes the buffers away for good: the canvas is left
+// empty rather than copied out.
+ShmBuffers::~ShmBuffers() {
+  if (drawing_ != nullptr && DrawnSlot(*drawing_) != nullptr) drawing_->Resize(0, 0);
+  drawing_ = nullptr;
+  Release();
+}
 
 void ShmBuffers::Release() {
   if (drawing_ != nullptr) drawing_->DrawInto(nullptr);

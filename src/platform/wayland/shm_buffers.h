@@ -37,7 +37,7 @@ class ShmBuffers {
   // Has `canvas`, of this size, draw into a free buffer from now on, that
   // first gets what it lacks; false while both are the compositor's (the
   // canvas draws where it did). The canvas draws into its own memory again
-  // when these buffers go.
+  // when these buffers make way for others, and is left empty when they go.
   bool DrawOn(scene::Canvas& canvas);
   // Attaches the buffer the canvas draws into, with `damage`; the caller
   // commits. False when the canvas draws elsewhere.

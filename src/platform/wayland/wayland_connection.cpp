@@ -292,6 +292,8 @@ void WaylandConnection::OnSeatCapabilities(std::uint32_t capabilities) {
 
 void WaylandConnection::Flush() { wl_display_flush(display_); }
 
+bool WaylandConnection::DispatchPending() { return wl_display_dispatch_pending(display_) >= 0; }
+
 bool WaylandConnection::Roundtrip() { return wl_display_roundtrip(display_) >= 0; }
 
 bool WaylandConnection::Dispatch(int timeout_ms, int other_fd, ConnectionWake* wake) {

@@ -94,6 +94,8 @@ class WaylandConnection {
   // compositor or `other_fd` (-1: none), and dispatches what came. False
   // once the connection has failed: see Failure().
   bool Dispatch(int timeout_ms, int other_fd, ConnectionWake* wake = nullptr);
+  // Dispatches what was read already; false once the connection has failed.
+  bool DispatchPending();
   bool Roundtrip();
   void Flush();
   // Why the connection failed, in a sentence; empty while it is well.

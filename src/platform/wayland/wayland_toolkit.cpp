@@ -211,11 +211,13 @@ void WaylandToolkit::PresentFrame() {
 Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
   PresentFrame();
   const OutputSurface* race = RaceSurface();
+  just_read_ = false;
   for (;;) {
     if (!input_.empty()) return Wake::kEvents;
     const bool callback_pending = race != nullptr && !race->frame_due();
     if (callback_pending) {
       DispatchOrEnd(-1);
+      just_read_ = true;
       if (race->frame_due() && deadline) return Wake::kDeadline;
       continue;
     }
@@ -226,12 +228,20 @@ Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
       timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
     }
     DispatchOrEnd(timeout_ms);
+    just_read_ = true;
   }
 }
 
+// A wait that has just read the connection and the signals leaves nothing
+// to read; only what it queued is dispatched, without another system call.
 Verdict WaylandToolkit::DispatchEvents() {
-  EndOnSignal();
-  DispatchOrEnd(0);
+  if (just_read_) {
+    if (!connection_.DispatchPending()) DispatchOrEnd(0);
+  } else {
+    EndOnSignal();
+    DispatchOrEnd(0);
+  }
+  just_read_ = false;
   ResizeRaceIfConfigured();
   DeliverInput();
   return Verdict::kGoOn;

@@ -162,6 +162,8 @@ class WaylandToolkit final : public Platform,
   std::string caption_;
   TwipRect placement_;
   bool shown_ = false;
+  // The wait read the connection and the signals last.
+  bool just_read_ = false;
   bool pointer_hidden_ = false;
   std::uint32_t enter_serial_ = 0;
   bool left_pressed_ = false;

@@ -63,6 +63,7 @@ Font* RaceScene::OpenFont(const FontDesign& design) {
 void RaceScene::Create(const WindowDesign& design) {
   back_rgb_ = design.system_colours ? kSystemFaceRgb : Rgb(design.back);
   window_font_ = design.font;
+  shown_bounds_.reset();
   for (const ControlDesign& design_control : design.controls) {
     Control& control = controls_[design_control.id];
     control.design = design_control;
@@ -112,6 +113,7 @@ void RaceScene::SetControlPlace(ControlId id, const Rect& place) {
   Control* control = Find(id);
   if (control == nullptr) return;
   if (control->visible) canvas_.Fill(control->place, back_rgb_);
+  shown_bounds_.reset();
   control->place.x = place.x;
   control->place.y = place.y;
   if (control->design.kind != ControlKind::kPicture) {
@@ -125,6 +127,7 @@ void RaceScene::SetControlVisible(ControlId id, bool visible) {
   Control* control = Find(id);
   if (control == nullptr || control->visible == visible) return;
   control->visible = visible;
+  shown_bounds_.reset();
   if (!visible) canvas_.Fill(control->place, back_rgb_);
   control->changed = true;
 }
@@ -167,9 +170,22 @@ void RaceScene::Blit(ControlId picture, int x, int y, int width, int height) {
   if (image == nullptr || width <= 0 || height <= 0) return;
   canvas_.Blit(*image, x, y, width, height);
   const Rect drawn{x, y, std::min(width, image->width), std::min(height, image->height)};
+  if (Intersect(drawn, ShownBounds()).empty()) return;
   for (auto& [id, control] : controls_) {
     if (control.visible) control.dirty = Bounds(control.dirty, Intersect(control.place, drawn));
   }
+}
+
+// Most blits miss every control: they are told by one rectangle.
+const Rect& RaceScene::ShownBounds() {
+  if (!shown_bounds_) {
+    Rect bounds;
+    for (const auto& [id, control] : controls_) {
+      if (control.visible) bounds = Bounds(bounds, control.place);
+    }
+    shown_bounds_ = bounds;
+  }
+  return *shown_bounds_;
 }
 
 void RaceScene::Repaint() {

@@ -91,6 +91,7 @@ class RaceScene {
   void DrawLabel(Control& control, Font& font, const Rect& clip);
   void DrawRows(Control& control, Font& font, const Rect& clip);
   Rect RowPlace(const Control& control, Font& font, std::size_t row) const;
+  const Rect& ShownBounds();
   void DrawButton(Control& control, Font& font);
   Font* OpenFont(const FontDesign& design);
 
@@ -100,6 +101,8 @@ class RaceScene {
   std::uint32_t back_rgb_ = 0;
   FontDesign window_font_;
   std::map<ControlId, Control> controls_;
+  // The bounds of the shown controls, made afresh after they move.
+  std::optional<Rect> shown_bounds_;
 };
 
 }  // namespace korvix::scene
