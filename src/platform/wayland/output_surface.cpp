@@ -139,6 +139,7 @@ void OutputSurface::OnConfigure(std::uint32_t, int width, int height) {
   width_ = width;
   height_ = height;
   resized_ = true;
+  scale_told_ = false;
   black_shown_ = false;
 }
 
@@ -155,6 +156,7 @@ void OutputSurface::SetScale(const BufferScale& scale) {
   if (scale == scale_) return;
   scale_ = scale;
   resized_ = configured();
+  scale_told_ = false;
 }
 
 void OutputSurface::FollowPreferredScale() { follow_preferred_ = true; }
@@ -174,10 +176,9 @@ void OutputSurface::SendBufferScale(bool stretched) {
   wl_surface_set_buffer_scale(surface_, stretched ? 1 : static_cast<int>(scale_.factor));
 }
 
-bool OutputSurface::AllocateBuffers(int width, int height) {
-  if (buffers_.width() == width && buffers_.height() == height) return false;
+void OutputSurface::AllocateBuffers(int width, int height) {
+  if (buffers_.width() == width && buffers_.height() == height) return;
   out_of_memory_ = !buffers_.Allocate(connection_.shm(), width, height);
-  return !out_of_memory_;
 }
 
 bool OutputSurface::TakeResized() {
@@ -224,14 +225,16 @@ void OutputSurface::ShowBlack() {
 
 bool OutputSurface::Present(scene::Canvas& canvas) {
   if (!configured() || closed_ || !frame_due() || canvas.damage().empty()) return false;
-  const bool reallocated = AllocateBuffers(buffer_width(), buffer_height());
+  AllocateBuffers(buffer_width(), buffer_height());
   if (out_of_memory_) return false;
   const bool straight = &canvas == straight_ && buffers_.DrawOn(canvas);
   if (straight ? !buffers_.AttachDrawn(surface_, canvas, canvas.damage().rects())
                : !buffers_.Attach(surface_, canvas, canvas.damage().rects())) {
     return false;
   }
-  if (reallocated) SendBufferScale(scale_.fractional);
+  // A scale that changed with the logical size may leave the buffers'.
+  if (!scale_told_) SendBufferScale(scale_.fractional);
+  scale_told_ = true;
   canvas.damage().Take();
   frame_callback_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_callback_, &kFrameListener, this);

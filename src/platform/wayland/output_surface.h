@@ -89,8 +89,7 @@ class OutputSurface {
   int ConfiguredHeight() const;
   void OnFrameDone();
   void OnPreferredScale(std::uint32_t hundred_twentieths);
-  // True when buffers of a new size were made.
-  bool AllocateBuffers(int width, int height);
+  void AllocateBuffers(int width, int height);
   // The state that goes with the next buffer: `stretched` over the surface
   // by the viewport, or at the whole buffer scale.
   void SendBufferScale(bool stretched);
@@ -112,6 +111,8 @@ class OutputSurface {
   ShmBuffers buffers_;
   BufferScale scale_;
   bool follow_preferred_ = false;
+  // The compositor knows the scale and the size the buffers go with.
+  bool scale_told_ = false;
   scene::Canvas* straight_ = nullptr;
   bool out_of_memory_ = false;
   int width_ = 0;

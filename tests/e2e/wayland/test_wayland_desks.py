@@ -106,3 +106,25 @@ def test_wayland_sway_scales_drawn_sharp(s):
             check(size in facts["sizes"] and buffer_scale in facts["scales"],
                   f"scale {scale}: buffers {facts['sizes']} at {facts['scales']}")
             sigterm_ends(saver, f"sway at scale {scale}")
+
+
+@e2e(screen=(1920, 1080), group="wayland_scale", cost=10)
+def test_wayland_scale_changed_under_the_race_resizes_the_buffers_only(s):
+    """Scale 1, then 2 while the race runs: the buffers take the new scale,
+    the layout keeps its dots per inch (the tower where it was) and the
+    race goes on."""
+    saver = s.saver(env=DEBUG)
+    s.wait_race_shown()
+    s.compositor.swaymsg("output", "HEADLESS-1", "scale", "2")
+    check(wait_for(lambda: "2" in buffer_facts(s.stderr_of(saver))["scales"], 5, every=0.1),
+          "the new scale was not taken")
+    time.sleep(0.5)
+    commits = buffer_facts(s.stderr_of(saver))["commits"]
+    s.wait_race_shown()
+    shot = s.screenshot(keep="after")
+    check(sharp(shot, 20, 60, 400, 400), "the race is drawn at half the resolution after the change")
+    check(buffer_facts(s.stderr_of(saver))["sizes"] == {("1920", "1080")},
+          f"buffers {buffer_facts(s.stderr_of(saver))['sizes']}")
+    check(wait_for(lambda: buffer_facts(s.stderr_of(saver))["commits"] > commits + 20, 3, every=0.1),
+          "the race stopped after the change")
+    sigterm_ends(saver, "after the change of scale")
