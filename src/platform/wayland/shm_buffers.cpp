@@ -94,6 +94,15 @@ void ShmBuffers::CopyInto(Slot& slot, const std::uint32_t* from,
   }
 }
 
+void ShmBuffers::Send(Slot& slot, wl_surface* surface, const std::vector<scene::Rect>& damage) {
+  wl_surface_attach(surface, slot.buffer, 0, 0);
+  for (const scene::Rect& rect : damage) {
+    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
+  }
+  slot.busy = true;
+  ++frames_;
+}
+
 ShmBuffers::Slot* ShmBuffers::DrawnSlot(const scene::Canvas& canvas) {
   for (Slot& slot : slots_) {
     if (slot.pixels != nullptr && slot.pixels == canvas.data()) return &slot;
@@ -129,12 +138,7 @@ bool ShmBuffers::AttachDrawn(wl_surface* surface, const scene::Canvas& canvas,
   for (Slot& other : slots_) {
     if (&other != slot) other.stale.AddAll(damage);
   }
-  wl_surface_attach(surface, slot->buffer, 0, 0);
-  for (const scene::Rect& rect : damage) {
-    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
-  }
-  slot->busy = true;
-  ++frames_;
+  Send(*slot, surface, damage);
   return true;
 }
 
@@ -153,12 +157,7 @@ bool ShmBuffers::Attach(wl_surface* surface, const scene::Canvas& canvas,
     }
     copied_pixels_ += static_cast<long>(at.width) * at.height;
   }
-  wl_surface_attach(surface, slot->buffer, 0, 0);
-  for (const scene::Rect& rect : damage) {
-    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
-  }
-  slot->busy = true;
-  ++frames_;
+  Send(*slot, surface, damage);
   return true;
 }
 

@@ -64,6 +64,8 @@ class ShmBuffers {
   Slot* FreeSlot();
   Slot* DrawnSlot(const scene::Canvas& canvas);
   void Release();
+  // Attaches the slot with `damage`.
+  void Send(Slot& slot, wl_surface* surface, const std::vector<scene::Rect>& damage);
   void CopyInto(Slot& slot, const std::uint32_t* from, const std::vector<scene::Rect>& rects);
 
   std::array<Slot, 2> slots_{};
