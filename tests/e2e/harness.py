@@ -669,8 +669,11 @@ class Session:
         taken_after = time.monotonic()
         data = result.stdout
         check(len(data) == width * height * 3, f"screenshot has {len(data)} bytes, not {width}x{height}x3")
-        image = Image(width, height, data, (taken_before + taken_after) / 2)
-        self.shots.append((keep or f"shot{len(self.shots):02d}", image))
+        return self.kept(Image(width, height, data, (taken_before + taken_after) / 2), keep)
+
+    def kept(self, image, name=None):
+        """`image`, kept among the last 40 screenshots for the artifacts."""
+        self.shots.append((name or f"shot{len(self.shots):02d}", image))
         if len(self.shots) > 40:
             self.shots.pop(0)
         return image

@@ -51,6 +51,49 @@ def check_lights_a_second_apart(counts):
     return first_seen
 
 
+TOWER_AREA = (20, 60, 240, 345)
+
+
+def screenshots_until(s, moment):
+    """Screenshots of session `s`, as fast as they come, until `moment`
+    (monotonic seconds)."""
+    shots = []
+    while time.monotonic() < moment:
+        shots.append(s.screenshot())
+    return shots
+
+
+def check_lights_come_on_right_to_left(shots, shown):
+    """From screenshots of a start whose race window was shown at `shown`
+    (monotonic seconds): each shows the lights lit from the right, a light
+    about every second, and all are out by the last."""
+    counts = []
+    for shot in shots:
+        lit = lights_lit(shot)
+        count = sum(lit)
+        check(lit == [True] * count + [False] * (5 - count),
+              f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
+              f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
+        counts.append((shot.taken_at - shown, count))
+    check_lights_a_second_apart(counts)
+    check(counts[-1][1] == 0, "the lights did not go out")
+
+
+def check_grid_and_tower(shots, shown):
+    """A screenshot in the middle of the start lights shows the tower's rows
+    and the first two grid cars, nothing between the grid's columns.
+    Returns the screenshots taken during the lights."""
+    during = [shot for shot in shots if 1.2 <= shot.taken_at - shown <= 5.5]
+    check(during, "no screenshot during the start lights")
+    shot = during[len(during) // 2]
+    check(shot.lit_count(*TOWER_AREA) >= 1500, "the timing tower shows too few lit pixels")
+    pole = shot.lit_count(POLE[0], POLE[1] + 1, POLE[0] + CAR_W, POLE[1] + 86)
+    second = shot.lit_count(SLOT1[0], SLOT1[1] + 1, SLOT1[0] + CAR_W, SLOT1[1] + 86)
+    check(pole >= 300 and second >= 300, f"the grid cars show {pole} and {second} lit pixels")
+    check(shot.lit_count(700, 380, 780, 700) == 0, "lit pixels between the grid's columns")
+    return during
+
+
 def car_top(image, column):
     """Top edge of the highest car in the lane whose left edge is `column`,
     searched between the start lights' row and the pole's row."""
