@@ -492,10 +492,12 @@ class Session:
                         every=0.05)
 
     def launch(self, command_line, count=1, wait=0.0, program="korvix.scr"):
-        """Starts `program` `count` times back to back with exactly this
-        Windows command line (launch.exe), waits up to `wait` s for each to
-        end, and returns launch.exe's events."""
+        """Starts `program` (in C:\\korvix unless a full Windows path)
+        `count` times back to back with exactly this Windows command line
+        (launch.exe), waits up to `wait` s for each to end, and returns
+        launch.exe's events."""
         self.launches += 1
+        program_path = program if ":\\" in program else self.windows_path(program)
         name = f"command-{self.launches}.txt"
         (self.worker.bin / name).write_bytes(command_line.encode("utf-16-le", "surrogatepass"))
         # A file, not a pipe: the programs started inherit launch.exe's
@@ -503,7 +505,7 @@ class Session:
         answer = self.worker.root / f"launch-{self.launches}.out"
         with open(answer, "wb") as out:
             self.worker.run(["wine", self.windows_path("launch.exe"), "--count", str(count), "--wait",
-                             str(int(wait * 1000)), self.windows_path(program), self.windows_path(name)],
+                             str(int(wait * 1000)), program_path, self.windows_path(name)],
                             timeout=60 + wait * count, stdout=out, stderr=subprocess.DEVNULL,
                             cwd=str(self.worker.bin))
         events = []
