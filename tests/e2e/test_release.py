@@ -360,27 +360,30 @@ def release_artefacts():
                    debian_package().name])
 
 
-def release_in_a_clean_clone(scratch, folder, *options, env=None):
+def release_in_a_clean_clone(scratch, folder, *options, env=None, umask=None):
     """Clones the repository into `scratch`/`folder`, runs scripts/release
-    there and returns its build/release folder. A clone has only what is
-    committed: nothing built, nothing left over."""
+    there (the clone and the build under `umask` when given) and returns its
+    build/release folder. A clone has only what is committed: nothing built,
+    nothing left over."""
+    builder_umask = (lambda: os.umask(umask)) if umask is not None else None
     clone = Path(scratch) / folder / "korvix"
     clone.parent.mkdir(parents=True)
     subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=builder_umask)
     # Two compile jobs, so the build does not starve the timing of tests beside it.
     env = dict(os.environ, KORVIX_JOBS="2", **(env or {}))
     env.pop("SOURCE_DATE_EPOCH", None)
     started = time.monotonic()
     result = subprocess.run([str(clone / "scripts" / "release"), *options], cwd=str(clone), stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
+                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env,
+                            preexec_fn=builder_umask)
     output = result.stdout.decode("utf-8", "replace")
     check(result.returncode == 0, f"scripts/release {' '.join(options)} exited with {result.returncode}: "
                                   f"{output[-2000:]}")
     return clone / "build" / "release", output, time.monotonic() - started
 
 
-@e2e(cost=150)
+@e2e(cost=220)
 def test_release_script_builds_every_artefact_from_a_clean_clone_and_again_the_same(s):
     artefacts = release_artefacts()
     with tempfile.TemporaryDirectory(prefix="korvix-release-") as scratch:
@@ -412,6 +415,17 @@ def test_release_script_builds_every_artefact_from_a_clean_clone_and_again_the_s
                 scr = archive.read("korvix.scr")
             pe = int.from_bytes(scr[0x3C:0x40], "little")
             check(scr[pe + 8:pe + 12] == bytes(4), "korvix.scr carries a link time in its PE header")
+        with s.part("a_build_under_umask_077_in_another_time_zone_is_byte_identical"):
+            strict, _, _ = release_in_a_clean_clone(scratch, "strict", env={"TZ": "Pacific/Kiritimati"},
+                                                    umask=0o077)
+            for name in artefacts + ["SHA256SUMS"]:
+                check((out / name).read_bytes() == (strict / name).read_bytes(),
+                      f"{name} differs when built under umask 077 at UTC+14")
+            listing = subprocess.run(["dpkg-deb", "-c", str(strict / debian_package().name)], stdout=subprocess.PIPE,
+                                     check=True, timeout=60).stdout.decode().splitlines()
+            wrong = [line for line in listing if not re.match(
+                r"^(drwxr-xr-x .*/$|-rw-r--r-- .*[^/]$|-rwxr-xr-x .*/korvix$|lrwxrwxrwx .*/korvix -> )", line)]
+            check(not wrong, f"the .deb built under umask 077 has modes other than 0755 and 0644: {wrong}")
 
 
 def osslsigncode_verify(path, certificate):
