@@ -452,17 +452,19 @@ class Session:
     def windows_path(self, name):
         return "C:\\korvix\\" + name
 
-    def start(self, args, label, stdout=subprocess.DEVNULL, cwd=None):
-        popen = subprocess.Popen(args, env=self.worker.env(), stdin=subprocess.DEVNULL, stdout=stdout,
-                                 stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
+    def start(self, args, label, stdout=subprocess.DEVNULL, cwd=None, env=None):
+        """Starts a process in the lane's environment, with `env` over it."""
+        popen = subprocess.Popen(args, env={**self.worker.env(), **(env or {})}, stdin=subprocess.DEVNULL,
+                                 stdout=stdout, stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
         process = Process(popen, label)
         self.processes.append(process)
         return process
 
-    def saver(self, *args):
-        """Starts korvix.scr with the given argument words."""
+    def saver(self, *args, env=None):
+        """Starts korvix.scr with the given argument words (and `env` over
+        the lane's environment)."""
         return self.start(["wine", self.windows_path("korvix.scr"), *args], "korvix.scr " + " ".join(args),
-                          cwd=str(self.worker.bin))
+                          cwd=str(self.worker.bin), env=env)
 
     def host(self, *options):
         """Starts preview_host.exe around the saver; read its events with next_event."""
