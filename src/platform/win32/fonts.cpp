@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -124,19 +125,50 @@ InstalledFace ChooseInstalledFace(HDC dc, const FontDesign& font) {
   return design;
 }
 
-OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y) {
-  InstalledFace chosen{kDialogFace, DEFAULT_CHARSET};
-  if (!font.face.empty()) {
-    HDC screen = GetDC(nullptr);
-    chosen = ChooseInstalledFace(screen, font);
-    ReleaseDC(nullptr, screen);
+namespace {
+
+// Each design face is looked for once a run: the clock and the banner share
+// one, and the search costs font enumerations the first frame waits for.
+InstalledFace ChosenFace(const FontDesign& font) {
+  struct Choice {
+    std::string face;
+    int charset;
+    bool fixed_pitch;
+    InstalledFace chosen;
+  };
+  static std::vector<Choice> made;
+  for (const Choice& choice : made) {
+    if (choice.face == font.face && choice.charset == font.charset &&
+        choice.fixed_pitch == font.fixed_pitch) {
+      return choice.chosen;
+    }
   }
+  HDC screen = GetDC(nullptr);
+  const InstalledFace chosen = ChooseInstalledFace(screen, font);
+  ReleaseDC(nullptr, screen);
+  made.push_back({font.face, font.charset, font.fixed_pitch, chosen});
+  return chosen;
+}
+
+}  // namespace
+
+OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y) {
+  const InstalledFace chosen =
+      font.face.empty() ? InstalledFace{kDialogFace, DEFAULT_CHARSET} : ChosenFace(font);
   const DWORD pitch_and_family =
       font.fixed_pitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
   return OwnedFont(CreateFontW(FontHeight(font.points, dpi_y), 0, 0, 0,
                                font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, chosen.charset,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                pitch_and_family, chosen.face.c_str()));
+}
+
+OwnedFont ResizedFont(HFONT font, float points, int dpi_y) {
+  LOGFONTW logfont{};
+  if (font == nullptr || GetObjectW(font, sizeof(logfont), &logfont) == 0) return OwnedFont();
+  logfont.lfHeight = FontHeight(points, dpi_y);
+  logfont.lfWidth = 0;
+  return OwnedFont(CreateFontIndirectW(&logfont));
 }
 
 }  // namespace korvix::win32

@@ -33,4 +33,8 @@ InstalledFace ChooseInstalledFace(HDC dc, const FontDesign& font);
 // default character set, which the system always maps.
 OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y);
 
+// `font` in its own face, weight and set, `points` large at `dpi_y`: the
+// face chosen once is not looked for again. Empty when `font` is unreadable.
+OwnedFont ResizedFont(HFONT font, float points, int dpi_y);
+
 }  // namespace korvix::win32
