@@ -101,7 +101,8 @@ def test_desk_race_and_cover_windows(s):
         check(lit == 0, f"{lit} pixels of the second monitor are not black")
         check(shot.lit_count(0, 0, 1024, 768) > 0, "nothing of the race shows on the primary monitor")
     with s.part("cursor_hidden"):
-        s.xdotool("mousemove", "1400", "300")
+        # Along X only: a move in both axes would end the saver.
+        s.xdotool("mousemove", "1400", "400")
         time.sleep(0.3)
         check(not s.cursor()["showing"], "the cursor shows over the cover window")
     check(saver.running(), "the saver ended without input")
