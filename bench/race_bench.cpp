@@ -44,7 +44,7 @@ class RaceRun {
     last_frame_ = start_;
     saver.Run();
     figures_.frames = toolkit_.frames_waited();
-    figures_.ended = toolkit_.ended();
+    figures_.ended = toolkit_.ended() && !toolkit_.cut_off();
     return figures_;
   }
 

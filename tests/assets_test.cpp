@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../assets/generator/bmp.h"
+#include "toolkit/race_constants.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ using korvix::art::Bytes;
 using korvix::art::Image;
 using korvix::art::Rgb;
 
-constexpr int carWidth = 45;
-constexpr int carHeight = 100;
+constexpr int carWidth = korvix::kCarSpriteWidthPixels;
+constexpr int carHeight = korvix::kCarSpriteHeightPixels;
 constexpr int firstCarRow = 1;
 constexpr int lastCarRow = 85;
-constexpr int lightSize = 40;
-constexpr int teamCount = 11;
+constexpr int lightSize = korvix::kStartLightSize;
+constexpr int teamCount = korvix::kTeamCount;
 
 std::filesystem::path assetPath(const std::string& name) {
   return std::filesystem::path(ASSETS_DIR) / name;

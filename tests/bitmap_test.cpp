@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct BrokenFile {
   std::uint32_t value;
   int count;  // bytes written at `at`; 0: the file is cut to `at` bytes
 };
+
+void PrintTo(const BrokenFile& broken, std::ostream* out) { *out << broken.name; }
 
 class BrokenBitmap : public ::testing::TestWithParam<BrokenFile> {};
 

@@ -2,6 +2,9 @@
 // the system keeps it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "case_names.h"
 #include "win32/cursor_count.h"
 
 namespace korvix::win32 {
@@ -12,6 +15,8 @@ struct CountCase {
   int calls;
   int after;
 };
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << "count " << c.counter; }
 
 struct DisplayCounter {
   int counter = 0;
@@ -34,7 +39,8 @@ TEST_P(HideCursor, CallsUntilTheCountIsNegative) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, HideCursor,
                          ::testing::Values(CountCase{-3, 1, -4}, CountCase{-1, 1, -2},
-                                           CountCase{0, 1, -1}, CountCase{2, 3, -1}));
+                                           CountCase{0, 1, -1}, CountCase{2, 3, -1}),
+                         korvix::testing::PrintedCaseName());
 
 class ShowCursor : public ::testing::TestWithParam<CountCase> {};
 
@@ -47,7 +53,8 @@ TEST_P(ShowCursor, CallsUntilTheCountIsZeroOrMore) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, ShowCursor,
                          ::testing::Values(CountCase{-2, 2, 0}, CountCase{-1, 1, 0},
-                                           CountCase{0, 1, 1}, CountCase{1, 1, 2}));
+                                           CountCase{0, 1, 1}, CountCase{1, 1, 2}),
+                         korvix::testing::PrintedCaseName());
 
 }  // namespace
 }  // namespace korvix::win32

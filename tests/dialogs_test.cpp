@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "saver_test_support.h"
 #include "shell/dialogs.h"
 #include "window/race_window.h"
@@ -26,6 +28,8 @@ struct DialogCase {
   TwipRect message_place;
   bool message_font_is_default;
 };
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << '"' << c.arguments << '"'; }
 
 class DialogSwitch : public ::testing::TestWithParam<DialogCase> {};
 

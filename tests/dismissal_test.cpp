@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,15 +130,17 @@ std::vector<InputCase> AllCases() {
   return cases;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<InputCase>& info) {
+std::string CaseName(const InputCase& c) {
   constexpr const char* kModes[] = {"FullScreen", "Unprepared", "AfterDialog", "Preview"};
   constexpr const char* kInputs[] = {"Key",       "Button", "HeldButton", "RealMove",
                                      "MoveXOnly", "Click",  "ListClick"};
-  return std::string(kModes[static_cast<int>(info.param.mode)]) + "_" +
-         kInputs[static_cast<int>(info.param.input)];
+  return std::string(kModes[static_cast<int>(c.mode)]) + "_" + kInputs[static_cast<int>(c.input)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InputByMode, ::testing::ValuesIn(AllCases()), CaseName);
+void PrintTo(const InputCase& c, std::ostream* out) { *out << CaseName(c); }
+
+INSTANTIATE_TEST_SUITE_P(Table, InputByMode, ::testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return CaseName(info.param); });
 
 // The pointer rule on its own, as sequences of moves over the race window
 // in twips (15 a pixel); the saver keeps them as screen pixels.
@@ -250,6 +253,8 @@ struct EndingCase {
   bool hides_pointer;
   const char* banner;  // what the lap banner shows at the end; nullptr: not asked
 };
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class Endings : public ::testing::TestWithParam<EndingCase> {};
 

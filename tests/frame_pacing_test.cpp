@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "quiet_core.h"
@@ -20,6 +21,8 @@ struct DeadlineCase {
   std::vector<std::int64_t> nows;
   std::vector<std::int64_t> deadlines;
 };
+
+void PrintTo(const DeadlineCase& c, std::ostream* out) { *out << c.name; }
 
 class Deadlines : public ::testing::TestWithParam<DeadlineCase> {};
 
@@ -109,6 +112,8 @@ struct LoopCase {
   std::vector<std::int64_t> frame_times;
   int dispatched;
 };
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
 
 class Loop : public ::testing::TestWithParam<LoopCase> {};
 
@@ -235,6 +240,70 @@ TEST(FramePacing, AFloodOfOneAxisMovesAddsNoFrame) {
   EXPECT_EQ(flooded.frames_after_key, 0);
   EXPECT_EQ(quiet.frames_after_key, 0);
 }
+
+// A core that wants `frames` frames, then its watch every `watch_ms`; the
+// frame or the watch numbered `ending_call` (from 1) ends the program.
+class WatchedCore final : public testing::QuietCore {
+ public:
+  WatchedCore(int frames, int watch_ms, int ending_call)
+      : frames_left_(frames), watch_ms_(watch_ms), ending_call_(ending_call) {}
+  Verdict OnFrame() override {
+    --frames_left_;
+    return Call();
+  }
+  bool WantsFrames() const override { return frames_left_ > 0; }
+  int WatchIntervalMs() const override { return watch_ms_; }
+  Verdict OnWatch() override {
+    ++watches;
+    return Call();
+  }
+  int calls = 0;
+  int watches = 0;
+
+ private:
+  Verdict Call() { return ++calls == ending_call_ ? kEndNow : kGoOn; }
+  int frames_left_;
+  int watch_ms_;
+  int ending_call_;
+};
+
+struct CallbackCase {
+  const char* name;
+  int frames;
+  int watch_ms;
+  int ending_call;
+  // The callback, counted from 0 at 16 ms apart, that answers kEndNow; -1: none.
+  int ending_callback;
+  int watches;
+};
+
+void PrintTo(const CallbackCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayFrames : public ::testing::TestWithParam<CallbackCase> {};
+
+// Callbacks 16 ms apart for 40 callbacks, or until one answers kEndNow.
+TEST_P(DisplayFrames, GiveFramesWhileWantedThenTheWatch) {
+  const CallbackCase& c = GetParam();
+  WatchedCore core(c.frames, c.watch_ms, c.ending_call);
+  FrameCallbacks callbacks(core);
+  int ended_at = -1;
+  for (int callback = 0; callback < 40 && ended_at < 0; ++callback) {
+    if (callbacks.OnDisplayFrame(1000 + 16 * callback) == kEndNow) ended_at = callback;
+  }
+  EXPECT_EQ(ended_at, c.ending_callback);
+  EXPECT_EQ(core.watches, c.watches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, DisplayFrames,
+                         ::testing::Values(
+                             // Two frames at the first two callbacks; idle from 1032, the watch is
+                             // due at 1282 and 1532, and runs at the callbacks of 1288 and 1544.
+                             CallbackCase{"frames_then_the_watch", 2, 250, 0, -1, 2},
+                             CallbackCase{"no_watch_wanted", 2, 0, 0, -1, 0},
+                             CallbackCase{"a_frame_ends_it", 5, 250, 3, 2, 0},
+                             // The first watch, at the callback of 1288 (the 19th).
+                             CallbackCase{"the_watch_ends_it", 2, 250, 3, 18, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvix

@@ -1,5 +1,7 @@
 // Long runs on a scripted clock: the whole 59 hours of the race clock, with
-// the race's invariants checked in every frame. Each prints how long it took.
+// the race's invariants checked in every frame. Each prints how long it took,
+// and each is cut off an hour of frames after its ending should have come,
+// so that a changed rule fails it instead of running it on for ever.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,12 +26,14 @@ using testing::SaverRun;
 constexpr std::uint32_t kMsPerHour = 3'600'000;
 
 // Runs the full-screen saver with `hook` called at every frame's wait after
-// the frame's invariants were checked; keeps the first broken rule.
+// the frame's invariants were checked; keeps the first broken rule. The run
+// is cut off after `most_hours` of frames.
 class LongRun {
  public:
-  LongRun(int width, int height, std::uint32_t frame_step_ms)
+  LongRun(int width, int height, std::uint32_t frame_step_ms, std::uint32_t most_hours)
       : run_(OptionsFor("/s", width, height)) {
     run_.toolkit.SetFrameStep(frame_step_ms);
+    run_.toolkit.SetFrameLimit(static_cast<int>(most_hours * kMsPerHour / frame_step_ms));
   }
   template <typename Hook>
   void Run(Hook hook, const char* what) {
@@ -60,7 +64,7 @@ class LongRun {
 // race outlasts the clock: it runs from 0 to hour 60 and the loop stops
 // after the frame that shows hour 60, leaving the window idle.
 TEST(LongRun, TheRaceClockRunsItsWhole59HoursThenTheLoopStops) {
-  LongRun run(1024, 768, 10'000);
+  LongRun run(1024, 768, 10'000, 61);
   std::set<int> hours_shown;
   int clock_went_back = 0;
   int previous_hours = 0;
@@ -96,7 +100,7 @@ TEST(LongRun, TheRaceClockRunsItsWhole59HoursThenTheLoopStops) {
 // races; the clock restarts with each and never reaches its limit, so the
 // saver races on until the key at the end.
 TEST(LongRun, FiftyNineHoursOfRacesOnAHalfSecondFrame) {
-  LongRun run(320, 240, 500);
+  LongRun run(320, 240, 500, 60);
   const std::uint32_t start = run.toolkit().TickCount();
   int races_started = 0;
   int most_hours = 0;

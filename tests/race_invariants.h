@@ -12,8 +12,6 @@
 
 namespace korvix::race_invariants {
 
-inline constexpr int kSpriteCount = 11;
-
 // "H:MM:SS:mmm", the hours in as many digits as they take.
 inline bool IsClockText(const std::string& text) {
   const std::size_t colon = text.find(':');
@@ -36,7 +34,7 @@ inline std::string BrokenRaceRule(const RaceState& race, int window_height_pixel
     if (c < 0 || c >= kCarCount) return "RunOrder holds an entry out of 0..21";
     if (seen[c]) return "RunOrder is not a permutation of 0..21";
     seen[c] = true;
-    if (race.Cars[c].Sprite < 0 || race.Cars[c].Sprite >= kSpriteCount) {
+    if (race.Cars[c].Sprite < 0 || race.Cars[c].Sprite >= kCarSpriteCount) {
       return "a car's sprite is out of range";
     }
     if (race.CarRise[c] < 0 || race.CarRise[c] > window_height_pixels + 102) {
@@ -51,12 +49,12 @@ inline std::string BrokenRaceRule(const RaceState& race, int window_height_pixel
   return {};
 }
 
-// The race state, the 22 tower rows and the clock text.
+// The race state, the tower's row per car and the clock text.
 inline std::string BrokenFrameRule(const MemoryToolkit& toolkit, const RaceState& race) {
   std::string broken = BrokenRaceRule(race, toolkit.window_height_pixels());
   if (!broken.empty()) return broken;
   if (toolkit.rows(kList1).size() != static_cast<std::size_t>(kCarCount)) {
-    return "the tower does not hold 22 rows";
+    return "the tower does not hold a row per car";
   }
   if (!IsClockText(toolkit.control(kLabel1).text)) {
     return "malformed clock text \"" + toolkit.control(kLabel1).text + "\"";

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "race/race_loop.h"
 #include "race_test_support.h"
 #include "shell/startup_values.h"
@@ -56,7 +59,7 @@ class RaceFrames : public ::testing::Test {
     }
   }
   // Puts `car` at the top edge, due, so that it passes in the next frame.
-  void AboutToPass(int car, int rise_above_height = 100) {
+  void AboutToPass(int car, int rise_above_height = kCarSpriteHeightPixels) {
     rig.race.Cars[car].LapStart = 0;
     rig.race.Cars[car].LapTime = 1000;
     rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + rise_above_height);
@@ -79,6 +82,10 @@ struct DueCase {
   int past_due;  // t - LapStart - LapTime
   int rise_after;
 };
+
+void PrintTo(const DueCase& c, std::ostream* out) {
+  *out << "rise " << c.rise << ", " << c.past_due << " ms past due";
+}
 
 class DueTest : public RaceFrames, public ::testing::WithParamInterface<DueCase> {};
 
@@ -106,12 +113,17 @@ TEST_P(DueTest, ACarComesIntoViewOnlyOnceItsTimeIsPast) {
 INSTANTIATE_TEST_SUITE_P(Boundary, DueTest,
                          ::testing::Values(DueCase{0, 0, 0}, DueCase{0, 1, 2}, DueCase{50, 0, 50},
                                            DueCase{50, 1, 52}, DueCase{50, -1, 50},
-                                           DueCase{300, 7000, 302}));
+                                           DueCase{300, 7000, 302}),
+                         testing::PrintedCaseName());
 
 struct TopEdgeCase {
   int rise_above_height;  // CarRise - window height; the top row is minus this
   bool passes;
 };
+
+void PrintTo(const TopEdgeCase& c, std::ostream* out) {
+  *out << "top row " << -c.rise_above_height << (c.passes ? " passes" : " stays");
+}
 
 class TopEdge : public RaceFrames, public ::testing::WithParamInterface<TopEdgeCase> {};
 
@@ -132,7 +144,7 @@ TEST_P(TopEdge, ACarAtMinus100HasLeftTheWindow) {
     EXPECT_EQ(entry.LapsDone, laps_before + 1);
     EXPECT_EQ(entry.LapStart, 9000);
   } else {
-    EXPECT_EQ(rig.race.CarRise[car], rig.height() + c.rise_above_height + 2);
+    EXPECT_EQ(rig.race.CarRise[car], rig.height() + c.rise_above_height + kRisePerFrame);
     EXPECT_EQ(entry.LapsDone, laps_before);
     EXPECT_EQ(entry.LapStart, 0);
   }
@@ -140,7 +152,8 @@ TEST_P(TopEdge, ACarAtMinus100HasLeftTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TopEdge,
                          ::testing::Values(TopEdgeCase{100, true}, TopEdgeCase{99, false},
-                                           TopEdgeCase{101, true}, TopEdgeCase{0, false}));
+                                           TopEdgeCase{101, true}, TopEdgeCase{0, false}),
+                         testing::PrintedCaseName());
 
 // ---- A pass: new lap, new lane ----------------------------------------------
 
@@ -149,6 +162,10 @@ struct LaneCase {
   float r;
   int column;
 };
+
+void PrintTo(const LaneCase& c, std::ostream* out) {
+  *out << c.screen_width << " px wide, r " << std::setprecision(9) << c.r;
+}
 
 class Lane : public ::testing::TestWithParam<LaneCase> {};
 
@@ -166,7 +183,7 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
     rig.race.Cars[car].LapStart = 0;
     rig.race.Cars[car].LapTime = 1000;
     rig.race.Cars[car].Pace = 30;
-    rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + 100);
+    rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + kCarSpriteHeightPixels);
     rig.toolkit.ScriptRandom({0.0f, c.r});
     rig.toolkit.SetTick(rig.race.RaceStartTick + 5000);
     rig.race.Running = false;
@@ -177,7 +194,7 @@ TEST_P(Lane, DrawnAcrossTheMiddleFifthOfTheScreen) {
   rig.RunFrames(loop);
   EXPECT_EQ(rig.race.Cars[car].ScreenX, c.column);
   // Pace 30 at r = 0: 24 points off the base lap.
-  EXPECT_EQ(rig.race.Cars[car].LapTime, 70000 - 2400);
+  EXPECT_EQ(rig.race.Cars[car].LapTime, kBaseLapTime - 24 * kMsPerPacePoint);
 }
 
 const float kAlmostOne = std::nextafter(1.0f, 0.0f);
@@ -187,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, Lane,
                                            LaneCase{1024, kAlmostOne, 819},
                                            LaneCase{1280, 0.0f, 768},
                                            LaneCase{1280, kAlmostOne, 1024},
-                                           LaneCase{1280, 0.5f, 896}));
+                                           LaneCase{1280, 0.5f, 896}),
+                         testing::PrintedCaseName());
 
 // ---- Timing at a pass ------------------------------------------------------
 
@@ -197,6 +215,10 @@ struct LeaderCase {
   int last_blanked;  // -1: nothing blanked
   bool row_written;
 };
+
+void PrintTo(const LeaderCase& c, std::ostream* out) {
+  *out << "lap " << c.race_lap << ", lapped row " << c.lapped_row1;
+}
 
 class LeaderPass : public RaceFrames, public ::testing::WithParamInterface<LeaderCase> {};
 
@@ -218,7 +240,7 @@ TEST_P(LeaderPass, BlanksTheLeadersGroupAndTimesTheRaceTime) {
   EXPECT_EQ(rig.race.LeaderTime, 845120);
   EXPECT_EQ(rig.race.Cars[leader].LapStart, 845120);
   const std::vector<std::string>& rows = rig.toolkit.rows(kList1);
-  ASSERT_EQ(rows.size(), 22u);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kTowerRows));
   const std::string label = rig.race.Cars[leader].EntryLabel;
   EXPECT_EQ(rows[0], c.row_written ? "01-14:05:120    " + label : Marker(0));
   for (int row = 1; row < kCarCount; ++row) {
@@ -230,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Laps, LeaderPass,
                          ::testing::Values(LeaderCase{-1, 21, -1, false},
                                            LeaderCase{0, 21, 21, true},
                                            LeaderCase{11, 18, 18, true},
-                                           LeaderCase{11, 5, 5, true}));
+                                           LeaderCase{11, 5, 5, true}),
+                         testing::PrintedCaseName());
 
 TEST_F(RaceFrames, APassBehindTheLeaderShowsTheGap) {
   int car = -1;
@@ -260,6 +283,8 @@ struct OvertakeCase {
   int new_position;
 };
 
+void PrintTo(const OvertakeCase& c, std::ostream* out) { *out << c.name; }
+
 class Overtake : public RaceFrames, public ::testing::WithParamInterface<OvertakeCase> {};
 
 TEST_P(Overtake, PastTheUnbrokenRunThatComesIntoViewLater) {
@@ -272,7 +297,7 @@ TEST_P(Overtake, PastTheUnbrokenRunThatComesIntoViewLater) {
     FillTower();
     for (int p = 0; p < from; ++p) {
       rig.race.Cars[Car(p)].LapTime = 100000;
-      rig.race.Cars[Car(p)].LapStart = t + 70000 + c.ahead[p] - 100000;
+      rig.race.Cars[Car(p)].LapStart = t + kBaseLapTime + c.ahead[p] - 100000;
     }
     const int car = Car(from);
     AboutToPass(car);
@@ -306,7 +331,7 @@ const OvertakeCase kOvertakeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Overtake, ::testing::ValuesIn(kOvertakeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::PrintedCaseName());
 
 TEST_F(RaceFrames, ACarThatTakesTheLeadPassesAsTheLeaderNextTime) {
   int car = -1;
@@ -386,6 +411,8 @@ struct RaceEndCase {
   bool next_race;
 };
 
+void PrintTo(const RaceEndCase& c, std::ostream* out) { *out << "from lap " << c.race_lap_before; }
+
 class RaceEnd : public RaceFrames, public ::testing::WithParamInterface<RaceEndCase> {};
 
 TEST_P(RaceEnd, TheLeadersPassPastTheFinishStartsTheNextRaceAfterTheFrame) {
@@ -424,10 +451,10 @@ TEST_P(RaceEnd, TheLeadersPassPastTheFinishStartsTheNextRaceAfterTheFrame) {
   EXPECT_TRUE(in_view_drawn);
   EXPECT_EQ(race_lap_at_start, -1);
   ASSERT_GE(log.banners.size(), 2u);
-  EXPECT_EQ(log.banners[log.banners.size() - 2], "LAP : 52");
+  EXPECT_EQ(log.banners[log.banners.size() - 2], "LAP : " + PadNumber(kRaceLaps + 2, 2));
   EXPECT_EQ(log.banners.back(), "Starting Grid");
   // A whole start sequence ran, and the new race clock starts where it ended.
-  EXPECT_EQ(rig.toolkit.frames_waited(), 1 + 376);
+  EXPECT_EQ(rig.toolkit.frames_waited(), 1 + race_testing::StartPasses(16));
   EXPECT_EQ(rig.race.RaceStartTick, rig.toolkit.TickCount());
   EXPECT_EQ(rig.race.RaceLap, -1);
   for (int car = 0; car < kCarCount; ++car) EXPECT_EQ(rig.race.Cars[car].LapsDone, -1);
@@ -435,7 +462,8 @@ TEST_P(RaceEnd, TheLeadersPassPastTheFinishStartsTheNextRaceAfterTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Laps, RaceEnd,
-                         ::testing::Values(RaceEndCase{50, false}, RaceEndCase{51, true}));
+                         ::testing::Values(RaceEndCase{50, false}, RaceEndCase{51, true}),
+                         testing::PrintedCaseName());
 
 // ---- Race clock and its limit -----------------------------------------------
 
@@ -444,6 +472,8 @@ struct ClockCase {
   const char* text;
   bool stops;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << "race time " << c.t << " ms"; }
 
 class ClockLimit : public RaceFrames, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -466,7 +496,7 @@ TEST_P(ClockLimit, StopsAfterTheFrameThatReachesHour60) {
     EXPECT_FALSE(rig.race.Running);
     shown = rig.toolkit.Text(kLabel1);
     // The frame still ran to its end.
-    EXPECT_EQ(rig.race.CarRise[pole], pole_rise + 2);
+    EXPECT_EQ(rig.race.CarRise[pole], pole_rise + kRisePerFrame);
   } else {
     EXPECT_EQ(rig.toolkit.frames_waited(), 2);
   }
@@ -482,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(Times, ClockLimit,
                                            // A tick counter set back: the start, not "-0:-01".
                                            ClockCase{-1, "0:00:00:000", false},
                                            ClockCase{-3723004, "0:00:00:000", false},
-                                           ClockCase{-2147483647 - 1, "0:00:00:000", false}));
+                                           ClockCase{-2147483647 - 1, "0:00:00:000", false}),
+                         testing::PrintedCaseName());
 
 // At the top of the race time's range a due time no longer fits 32 bits; it
 // must still compare as later than a car ahead that is already in view.
@@ -524,6 +555,8 @@ struct PreviewCase {
   bool ends;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.name; }
+
 class Preview : public ::testing::TestWithParam<PreviewCase> {};
 
 TEST_P(Preview, OnePassWatchesTheHostAndShowsTheTitleCard) {
@@ -557,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"PaneGoneUpperCaseSwitch", "/P", false, false, true},
                       PreviewCase{"FullScreenInstanceRuns", "/p", true, true, true},
                       PreviewCase{"NotAPreviewSwitchIsNotWatched", "/x", false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::PrintedCaseName());
 
 TEST(BlankWindow, OnePassOnlyLetsEventsThrough) {
   RaceRig rig(1024, 768);
@@ -576,7 +609,7 @@ TEST(BlankWindow, OnePassOnlyLetsEventsThrough) {
   EXPECT_EQ(NonBlackPixels(rig.toolkit.surface()), 0);
   // The race is still set up, in every mode: the empty roster's grid.
   EXPECT_EQ(rig.race.RaceLap, -1);
-  EXPECT_EQ(rig.race.TotalLaps, 50);
+  EXPECT_EQ(rig.race.TotalLaps, kRaceLaps);
   EXPECT_EQ(rig.toolkit.random_draws(), kCarCount);
 }
 

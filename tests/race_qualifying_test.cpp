@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iomanip>
+#include <ostream>
 #include <vector>
 
+#include "case_names.h"
 #include "race/qualifying.h"
 #include "race/roster.h"
 #include "race_test_support.h"
@@ -27,6 +30,10 @@ struct LapDrawCase {
   int points;  // pace points taken off the 70000 ms base lap
 };
 
+void PrintTo(const LapDrawCase& c, std::ostream* out) {
+  *out << "pace " << c.pace << ", r " << std::setprecision(9) << c.r;
+}
+
 class DrawLapTimeRange : public ::testing::TestWithParam<LapDrawCase> {};
 
 TEST_P(DrawLapTimeRange, TakesOneRandomNumberAndGivesTheLapOfItsPoints) {
@@ -47,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LapDrawCase{41, 0.0f, 32}, LapDrawCase{41, kBelowPace41Threshold, 32},
                       LapDrawCase{41, kAbovePace41Threshold, 33}, LapDrawCase{41, kAlmostOne, 41},
                       LapDrawCase{50, 0.0f, 40}, LapDrawCase{50, 0.5f, 45},
-                      LapDrawCase{50, kAlmostOne, 50}));
+                      LapDrawCase{50, kAlmostOne, 50}),
+    testing::PrintedCaseName());
 
 TEST(DrawLapTime, FollowsTheBaseLapTime) {
   MemoryToolkit toolkit(ScreenOptions(1024, 768));
@@ -105,6 +113,10 @@ struct TieCase {
   int second;
 };
 
+void PrintTo(const TieCase& c, std::ostream* out) {
+  *out << "entry 6 draws " << c.r6 << ", entry 2 draws " << c.r2;
+}
+
 class QualifyingTie : public Qualifying, public ::testing::WithParamInterface<TieCase> {};
 
 TEST_P(QualifyingTie, EqualTimesKeepTheEntryOrder) {
@@ -121,7 +133,8 @@ TEST_P(QualifyingTie, EqualTimesKeepTheEntryOrder) {
 INSTANTIATE_TEST_SUITE_P(Entries6And2, QualifyingTie,
                          ::testing::Values(TieCase{0.5f, 0.58f, 6, 2},  // both 45 points: 65500 ms
                                            TieCase{0.5f, 0.7f, 2, 6},   // entry 2 draws 46 points
-                                           TieCase{0.6f, 0.58f, 6, 2}));
+                                           TieCase{0.6f, 0.58f, 6, 2}),
+                         testing::PrintedCaseName());
 
 TEST_F(Qualifying, TheTiedPairDrawsTheSameTime) {
   std::vector<float> draws(kCarCount, 0.0f);
@@ -176,6 +189,10 @@ struct GridCase {
   int visible_start;       // race time at which the cars in view pull away
 };
 
+void PrintTo(const GridCase& c, std::ostream* out) {
+  *out << c.height << " px high at " << c.twips << " twips a pixel";
+}
+
 class Grid : public ::testing::TestWithParam<GridCase> {
  protected:
   void Place() {
@@ -216,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(WindowHeights, Grid,
                                            GridCase{1024, 15.0f, {624, 424, 224, 24}, 468},
                                            GridCase{1050, 15.0f, {650, 450, 250, 50}, 488},
                                            GridCase{600, 15.0f, {200}, 150},
-                                           GridCase{400, 15.0f, {}, 0}));
+                                           GridCase{400, 15.0f, {}, 0}),
+                         testing::PrintedCaseName());
 
 struct ColumnCase {
   int screen_width;
@@ -225,6 +243,11 @@ struct ColumnCase {
   int right;         // even slots
   int left;          // odd slots
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* out) {
+  *out << "screen " << c.screen_width << " px at " << c.twips << " twips a pixel, window "
+       << c.window_width << " px";
+}
 
 class GridColumns : public ::testing::TestWithParam<ColumnCase> {};
 
@@ -244,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(ScreenWidths, GridColumns,
                          ::testing::Values(ColumnCase{1024, 15.0f, 1024, 819, 614},
                                            ColumnCase{1280, 15.0f, 1280, 1024, 768},
                                            ColumnCase{1280, 15.0f, 200, 1024, 768},
-                                           ColumnCase{1280, 12.0f, 1280, 1024, 768}));
+                                           ColumnCase{1280, 12.0f, 1280, 1024, 768}),
+                         testing::PrintedCaseName());
 
 TEST(SetUpRace, ResetsTheRaceAndLeavesTheRestAlone) {
   MemoryToolkit toolkit(ScreenOptions(1024, 768));

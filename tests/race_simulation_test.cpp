@@ -47,8 +47,10 @@ struct FullScreenRace {
 
 std::vector<std::string> BannersOfOneRace() {
   std::vector<std::string> banners = {"Starting Grid"};
-  for (int lap = 1; lap <= 49; ++lap) banners.push_back("LAP : " + PadNumber(lap, 2));
-  for (const char* text : {"Final Lap", "Finish!", "LAP : 52"}) banners.push_back(text);
+  for (int lap = 1; lap < kRaceLaps; ++lap) banners.push_back("LAP : " + PadNumber(lap, 2));
+  banners.push_back("Final Lap");
+  banners.push_back("Finish!");
+  banners.push_back("LAP : " + PadNumber(kRaceLaps + 2, 2));
   return banners;
 }
 
@@ -78,7 +80,7 @@ Snapshot Take(const RaceState& race) {
 
 // What the window should show after a race frame: the grid cars that have
 // not moved yet where the start left them, then every car the frame drew,
-// in running order, where it was drawn (2 pixels below its new rise).
+// in running order, where it was drawn (a frame's rise below its new rise).
 PixelImage CarsInView(const RaceRig& rig, const Snapshot& before) {
   PixelImage expected = BlankLike(rig.toolkit.surface());
   const RaceState& race = rig.race;
@@ -94,14 +96,24 @@ PixelImage CarsInView(const RaceRig& rig, const Snapshot& before) {
   }
   for (int p = 0; p < kCarCount; ++p) {
     const int car = race.RunOrder[p];
-    if (race.CarRise[car] == before.rise[car] + 2) draw(car, before.rise[car]);
+    if (race.CarRise[car] == before.rise[car] + kRisePerFrame) draw(car, before.rise[car]);
   }
   return expected;
+}
+
+// At most the frames of a race in a window `height` pixels high: the start,
+// then every leader's lap at the base lap's length unseen and its climb
+// through the window.
+constexpr int MostFramesOfARace(int height) {
+  constexpr int kUnseenFrames = kBaseLapTime / kRefreshMs;
+  const int seen_frames = (height + kCarSpriteHeightPixels) / kRisePerFrame + 1;
+  return kLightsOutMs / kRefreshMs + 1 + (kRaceLaps + 2) * (kUnseenFrames + seen_frames);
 }
 
 TEST(RaceSimulation, ThreeWholeRacesOnARefreshClock) {
   FullScreenRace run(640, 480, 123456);
   RaceRig& rig = run.rig;
+  rig.toolkit.SetFrameLimit(3 * MostFramesOfARace(480) + MostFramesOfARace(480) / 10);
   Snapshot before;
   bool have_before = false;
   long race_frames = 0;
@@ -121,10 +133,10 @@ TEST(RaceSimulation, ThreeWholeRacesOnARefreshClock) {
     if (have_before) {
       ++race_frames;
       for (int car = 0; car < kCarCount; ++car) {
-        // Exactly one step per car and frame: wait, rise 2, or pass.
+        // Exactly one step per car and frame: wait, rise, or pass.
         const bool waited = now.rise[car] == before.rise[car] && now.laps[car] == before.laps[car];
         const bool rose =
-            now.rise[car] == before.rise[car] + 2 && now.laps[car] == before.laps[car];
+            now.rise[car] == before.rise[car] + kRisePerFrame && now.laps[car] == before.laps[car];
         const bool passed = now.rise[car] == 0 && before.rise[car] > rig.height() &&
                             now.laps[car] == before.laps[car] + 1;
         ASSERT_TRUE(waited || rose || passed) << "car " << car << " frame " << race_frames;
@@ -157,9 +169,12 @@ class TickBoundary : public ::testing::TestWithParam<std::uint32_t> {};
 TEST_P(TickBoundary, TheRaceClockKeepsCountingAcrossIt) {
   // The start takes 6016 ms; the race then runs about a second before the
   // counter crosses the boundary.
+  constexpr std::size_t kRaceFrames = 200;
+  const int start_passes_wanted = race_testing::StartPasses(kRefreshMs);
   const std::uint32_t boundary = GetParam();
   FullScreenRace run(1024, 768, boundary - 7000u);
   RaceRig& rig = run.rig;
+  rig.toolkit.SetFrameLimit(2 * (start_passes_wanted + static_cast<int>(kRaceFrames)));
   std::vector<std::int64_t> clock;
   int start_passes = 0;
   int pole = -1;
@@ -173,25 +188,30 @@ TEST_P(TickBoundary, TheRaceClockKeepsCountingAcrossIt) {
     clock.push_back(ClockMilliseconds(rig.toolkit.Text(kLabel1)));
     if (pole < 0) pole = rig.race.RunOrder[0];
     pole_rises.push_back(rig.race.CarRise[pole]);
-    if (clock.size() == 200) rig.race.Running = false;
+    if (clock.size() == kRaceFrames) rig.race.Running = false;
   });
   run.Run();
 
-  EXPECT_EQ(start_passes, 376);
-  ASSERT_EQ(clock.size(), 200u);
+  EXPECT_EQ(start_passes, start_passes_wanted);
+  ASSERT_EQ(clock.size(), kRaceFrames);
   for (std::size_t frame = 0; frame < clock.size(); ++frame) {
     ASSERT_EQ(clock[frame], static_cast<std::int64_t>(kRefreshMs * frame)) << frame;
   }
   // The pole (768 pixels high window: rise 368) pulls away after 276 ms and
-  // then rises 2 pixels a frame, boundary or not.
+  // then rises a frame's rise each frame, boundary or not.
+  constexpr int kPoleRise = 768 - kPoleTopPixels;
+  constexpr int kPoleStart = kPoleRise * kStartStepMs / kSlotPitchPixels;
   for (std::size_t frame = 1; frame < pole_rises.size(); ++frame) {
-    const int expected = clock[frame] > 276 ? pole_rises[frame - 1] + 2 : 368;
+    const int expected =
+        clock[frame] > kPoleStart ? pole_rises[frame - 1] + kRisePerFrame : kPoleRise;
     ASSERT_EQ(pole_rises[frame], expected) << frame;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(SignChangeAndWrap, TickBoundary,
-                         ::testing::Values(0x80000000u, 0x00000000u));
+                         ::testing::Values(0x80000000u, 0x00000000u), [](const auto& info) {
+                           return std::string(info.param == 0 ? "wrap" : "sign_change");
+                         });
 
 }  // namespace
 }  // namespace korvix

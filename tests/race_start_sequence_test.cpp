@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "case_names.h"
 #include "race/qualifying.h"
 #include "race/start_sequence.h"
 #include "race_test_support.h"
@@ -22,7 +26,6 @@ using race_testing::ShowsSprite;
 
 using Lights = std::vector<int>;  // 1 = the first light, on the right
 
-constexpr int kLightTop = 50;
 const std::vector<int> kColumns1024 = {819, 768, 717, 666, 614};
 
 // Runs the start sequence with its passes at the given elapsed times after
@@ -34,7 +37,8 @@ std::vector<Lights> RunPasses(RaceRig& rig, std::uint32_t t0, const std::vector<
   auto shown = [&] {
     Lights lights;
     for (int k = 0; k < static_cast<int>(columns.size()); ++k) {
-      if (ShowsSprite(rig.toolkit.surface(), light, columns[k], kLightTop)) lights.push_back(k + 1);
+      if (ShowsSprite(rig.toolkit.surface(), light, columns[k], kLightTopPixels))
+        lights.push_back(k + 1);
     }
     return lights;
   };
@@ -72,6 +76,8 @@ struct PhaseCase {
   std::vector<Lights> lights;
 };
 
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
+
 class LightPhases : public ::testing::TestWithParam<std::tuple<PhaseCase, std::uint32_t>> {
  protected:
   void SetUp() override { SetUpRace(RacePortsOn(rig.toolkit), rig.race); }
@@ -104,8 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Passes, LightPhases,
                          ::testing::Combine(::testing::ValuesIn(kPhaseCases),
                                             ::testing::Values(1000u, 0x7FFFF000u, 0xFFFFF000u)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::to_string(info.index);
+                           std::ostringstream name;
+                           name << std::get<0>(info.param).name << "_from_0x" << std::hex
+                                << std::uppercase << std::setw(8) << std::setfill('0')
+                                << std::get<1>(info.param);
+                           return name.str();
                          });
 
 struct ColumnCase {
@@ -113,6 +122,8 @@ struct ColumnCase {
   int height;
   std::vector<int> columns;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
 
 class LightColumns : public ::testing::TestWithParam<ColumnCase> {};
 
@@ -131,14 +142,16 @@ TEST_P(LightColumns, FiveLightsRightToLeftAbovetheGrid) {
   rig.RunStartSequence();
 
   PixelImage expected = GridRender(rig);
-  for (int column : c.columns) DrawSprite(expected, rig.toolkit.picture(kPicture2), column, 50);
+  for (int column : c.columns)
+    DrawSprite(expected, rig.toolkit.picture(kPicture2), column, kLightTopPixels);
   EXPECT_EQ(before_lights_out.pixels, expected.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenWidths, LightColumns,
                          ::testing::Values(ColumnCase{800, 600, {640, 600, 560, 520, 480}},
                                            ColumnCase{1024, 768, {819, 768, 717, 666, 614}},
-                                           ColumnCase{1280, 1024, {1024, 960, 896, 832, 768}}));
+                                           ColumnCase{1280, 1024, {1024, 960, 896, 832, 768}}),
+                         testing::PrintedCaseName());
 
 class StartSequencePasses : public ::testing::Test {
  protected:
@@ -153,7 +166,7 @@ TEST_F(StartSequencePasses, ListsTheGridAndZeroesTheClock) {
   RunPasses(rig, 5000, {6001}, kColumns1024);
 
   const std::vector<std::string>& rows = rig.toolkit.rows(kList1);
-  ASSERT_EQ(rows.size(), 22u);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kTowerRows));
   for (int slot = 0; slot < kCarCount; ++slot) {
     EXPECT_EQ(rows[slot],
               PadNumber(slot + 1, 2) + "-" + rig.race.Cars[rig.race.RunOrder[slot]].EntryLabel);
@@ -175,9 +188,10 @@ TEST_F(StartSequencePasses, EveryPassWaitsForARefreshThenLetsEventsThrough) {
   });
   rig.RunStartSequence();
   // 16 ms a refresh: the first pass past 6000 ms is the 376th, at 6016 ms.
-  ASSERT_EQ(rig.toolkit.frames_waited(), 376);
-  ASSERT_EQ(rig.events.keys.size(), 376u);
-  for (int pass = 0; pass < 376; ++pass) {
+  const int passes = race_testing::StartPasses(16);
+  ASSERT_EQ(rig.toolkit.frames_waited(), passes);
+  ASSERT_EQ(rig.events.keys.size(), static_cast<std::size_t>(passes));
+  for (int pass = 0; pass < passes; ++pass) {
     EXPECT_EQ(keys_seen_at_wait[pass], pass);
     EXPECT_EQ(rig.events.keys[pass], 'A' + pass % 26);
   }
@@ -191,7 +205,7 @@ TEST_F(StartSequencePasses, GridCarsStandStillInEveryPass) {
     if (rig.toolkit.frames_waited() == 1) return;
     // Only the lights may differ from the bare grid before lights out.
     const PixelImage& surface = rig.toolkit.surface();
-    for (int y = kLightTop + 40; y < surface.height; ++y) {
+    for (int y = kLightTopPixels + kStartLightSize; y < surface.height; ++y) {
       for (int x = 0; x < surface.width; ++x) ASSERT_EQ(surface.At(x, y), grid.At(x, y));
     }
     ++passes_checked;
@@ -205,6 +219,10 @@ struct TopEdgeCase {
   int rise_above_height;  // CarRise of slot 1 minus the window height
   int slots_drawn;
 };
+
+void PrintTo(const TopEdgeCase& c, std::ostream* out) {
+  *out << "second slot's top row " << -c.rise_above_height;
+}
 
 class GridTopEdge : public StartSequencePasses,
                     public ::testing::WithParamInterface<TopEdgeCase> {};
@@ -221,7 +239,8 @@ TEST_P(GridTopEdge, StopsAtTheFirstCarOutOfViewAbove) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, GridTopEdge,
                          ::testing::Values(TopEdgeCase{100, 1}, TopEdgeCase{99, kCarCount},
-                                           TopEdgeCase{150, 1}));
+                                           TopEdgeCase{150, 1}),
+                         testing::PrintedCaseName());
 
 }  // namespace
 }  // namespace korvix

@@ -3,6 +3,8 @@
 // render of the cars that should be on the window.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "race/race_loop.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "toolkit/race_constants.h"
 #include "window/race_window.h"
 
 namespace korvix::race_testing {
@@ -26,6 +29,17 @@ inline MemoryOptions ScreenOptions(int width, int height, float twips_per_pixel 
   options.twips_per_pixel = twips_per_pixel;
   options.assets_dir = ASSETS_DIR;
   return options;
+}
+
+// Passes of the start sequence on a clock that moves `frame_ms` a frame: the
+// last is the first past lights out.
+constexpr int StartPasses(int frame_ms) { return kLightsOutMs / frame_ms + 1; }
+
+// Called as a rig goes: a run that the frame limit cut off never met the
+// rule that should have ended it (a frame cap, a key, the race's end).
+inline void ExpectNotCutOff(const MemoryToolkit& toolkit) {
+  EXPECT_FALSE(toolkit.cut_off()) << "the run was cut off after " << toolkit.frames_waited()
+                                  << " frames: what should have ended it never came";
 }
 
 // The race routines are driven directly, through the memory toolkit's loop:
@@ -99,6 +113,9 @@ struct RaceRig {
     toolkit.SetPlacement({0, 0, screen.width, screen.height});
     LoadRoster(race);
   }
+  ~RaceRig() { ExpectNotCutOff(toolkit); }
+  RaceRig(const RaceRig&) = delete;
+  RaceRig& operator=(const RaceRig&) = delete;
   MemoryToolkit toolkit;
   CountingEvents events;
   RaceState race;

@@ -29,9 +29,9 @@ TEST_F(Roster, PaceTable) {
 }
 
 TEST_F(Roster, TeammatesShareSpriteAndTeamAndEverySpriteHasOneTeam) {
-  constexpr std::array<int, 11> kSpriteOfTeam = {2, 0, 3, 1, 4, 8, 10, 9, 5, 6, 7};
+  constexpr std::array<int, kTeamCount> kSpriteOfTeam = {2, 0, 3, 1, 4, 8, 10, 9, 5, 6, 7};
   std::set<int> sprites;
-  for (int team = 0; team < 11; ++team) {
+  for (int team = 0; team < kTeamCount; ++team) {
     const CarEntry& first = race.Cars[2 * team];
     const CarEntry& second = race.Cars[2 * team + 1];
     EXPECT_EQ(first.Sprite, kSpriteOfTeam[team]);
@@ -68,7 +68,7 @@ TEST_F(Roster, LoadingTouchesOnlyTheRosterFields) {
   EXPECT_EQ(fresh.Cars[3].LapTime, 1234);
   EXPECT_EQ(fresh.Cars[3].LapsDone, 7);
   EXPECT_EQ(fresh.RunOrder[5], 9);
-  EXPECT_TRUE(fresh.Cars[22].EntryLabel.empty());
+  EXPECT_TRUE(fresh.Cars[kCarCount].EntryLabel.empty());
 }
 
 TEST_F(Roster, EntryOrderIsAFixedPermutation) {
@@ -81,7 +81,7 @@ TEST_F(Roster, EntryOrderIsAFixedPermutation) {
   std::copy_n(race.RunOrder.begin(), kCarCount, order.begin());
   std::sort(order.begin(), order.end());
   for (int i = 0; i < kCarCount; ++i) EXPECT_EQ(order[i], i);
-  EXPECT_EQ(race.RunOrder[22], 0);
+  EXPECT_EQ(race.RunOrder[kCarCount], 0);
 }
 
 }  // namespace

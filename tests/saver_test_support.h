@@ -20,13 +20,18 @@ inline MemoryOptions OptionsFor(std::string arguments, int width = 1024, int hei
 // A toolkit and the saver that runs on it.
 struct SaverRun {
   explicit SaverRun(MemoryOptions options) : toolkit(std::move(options)), saver(toolkit.ports()) {}
+  ~SaverRun() { race_testing::ExpectNotCutOff(toolkit); }
+  SaverRun(const SaverRun&) = delete;
+  SaverRun& operator=(const SaverRun&) = delete;
   MemoryToolkit toolkit;
   Saver saver;
 };
 
-// A full-screen race never returns by itself: a key after `frames` ends it.
+// A full-screen race never returns by itself: a key after `frames` ends it,
+// and a run that the key does not end is cut off soon after.
 inline void EndAfterFrames(MemoryToolkit& toolkit, int frames) {
   toolkit.SetFrameStep(16);
+  toolkit.SetFrameLimit(frames + 100);
   toolkit.SetFrameHook([&toolkit, frames] {
     if (toolkit.frames_waited() == frames) toolkit.PostKey('A');
   });

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "saver_test_support.h"
 #include "shell/dialogs.h"
 #include "shell/startup_values.h"
@@ -21,26 +23,14 @@ using testing::SaverRun;
 constexpr WindowHandle kPane = 1234;
 constexpr PixelRect kPaneRect{40, 30, 192, 142};  // 152 x 112
 
-// "/p:1234" -> "slash_p_colon_1234": gtest names allow letters, digits and _.
-std::string SafeName(const std::string& arguments) {
-  if (arguments.empty()) return "empty";
-  std::string name;
-  for (char c : arguments) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += c;
-    } else {
-      name += c == '/' ? "slash_" : c == ':' ? "_colon_" : c == '-' ? "dash_" : "_";
-    }
-  }
-  return name;
-}
-
 enum class Outcome { kFullScreen, kPreview, kSettings, kPassword, kUnprepared };
 
 struct ModeCase {
   const char* arguments;
   Outcome outcome;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << '"' << c.arguments << '"'; }
 
 class ModeTable : public ::testing::TestWithParam<ModeCase> {};
 
@@ -103,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"", Outcome::kSettings}, ModeCase{"/a 1234", Outcome::kPassword},
                       ModeCase{"/A", Outcome::kPassword}, ModeCase{"-s", Outcome::kUnprepared},
                       ModeCase{"s", Outcome::kUnprepared}, ModeCase{"/x", Outcome::kUnprepared}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return SafeName(info.param.arguments); });
+    [](const ::testing::TestParamInfo<ModeCase>& info) {
+      return testing::CommandLineName(info.param.arguments);
+    });
 
 TEST(Startup, SaverSwitchIsTheFirstTwoCharacters) {
   struct Case {
@@ -200,6 +192,8 @@ struct PaneCase {
   WindowFacts facts;
   bool accepted;
 };
+
+void PrintTo(const PaneCase& c, std::ostream* out) { *out << c.name; }
 
 class PreviewPaneTable : public ::testing::TestWithParam<PaneCase> {};
 

@@ -11,17 +11,17 @@
 namespace korvix {
 namespace {
 
-// A toolkit with the race window's controls and a tower of 22 rows.
+// A toolkit with the race window's controls and a tower of a row per car.
 class Tower : public ::testing::Test {
  protected:
   void SetUp() override {
     toolkit.Run(RaceWindowDesign(), idle);
     LoadRoster(race);
-    race.TotalLaps = 50;
+    race.TotalLaps = kRaceLaps;
     for (int row = 0; row < kCarCount; ++row)
       toolkit.ListAppend(kList1, "grid " + std::to_string(row));
     race.Tower.LappedRow.fill(21);
-    race.Tower.LappedRow[22] = 0;
+    race.Tower.LappedRow[kTowerRows] = 0;
   }
 
   // One pass of car CarIndex, as the race loop posts it.
@@ -89,7 +89,7 @@ TEST_F(Tower, BannerByRaceLap) {
     race.Cars[6].LapsDone = c.race_lap;
     PostTimingRow(toolkit, race, 1000, 0, 6);
     EXPECT_EQ(toolkit.Text(kLabel2), c.banner) << c.race_lap;
-    EXPECT_EQ(toolkit.ListCount(kList1), 22);
+    EXPECT_EQ(toolkit.ListCount(kList1), kTowerRows);
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(Tower, WorkedExampleStepByStep) {
   EXPECT_EQ(Row(17), "18-1LAP    " + Label(11));
   EXPECT_EQ(race.Tower.LappedRow[1], 17);
   for (int row = 18; row <= 21; ++row) EXPECT_EQ(Row(row), "") << row;
-  EXPECT_EQ(toolkit.ListCount(kList1), 22);
+  EXPECT_EQ(toolkit.ListCount(kList1), kTowerRows);
 }
 
 TEST_F(Tower, GroupAboveTheNextGroupOnlyLowersItsTop) {
@@ -189,7 +189,7 @@ TEST_F(Tower, LapsDownOutsideTheGroupsStillWritesItsRow) {
     PostTimingRow(toolkit, race, 500, 4, 3);
     EXPECT_EQ(Row(4), std::string("05-") + c.body + "    " + Label(3));
     EXPECT_EQ(race.Tower.LappedRow, before);
-    EXPECT_EQ(toolkit.ListCount(kList1), 22);
+    EXPECT_EQ(toolkit.ListCount(kList1), kTowerRows);
   }
 }
 
@@ -211,7 +211,7 @@ TEST_F(Tower, BlankingBounds) {
   EXPECT_EQ(Row(4), "grid 4");
   BlankRows(toolkit, 0, 21);
   for (int row = 0; row < kCarCount; ++row) EXPECT_EQ(Row(row), "");
-  EXPECT_EQ(toolkit.ListCount(kList1), 22);
+  EXPECT_EQ(toolkit.ListCount(kList1), kTowerRows);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include "bmp.h"
 #include "livery.h"
+#include "toolkit/race_constants.h"
 
 namespace korvix::art {
 
-constexpr int carSpriteWidth = 45;
-constexpr int carSpriteHeight = 100;
+constexpr int carSpriteWidth = kCarSpriteWidthPixels;
+constexpr int carSpriteHeight = kCarSpriteHeightPixels;
 
 Image paintCar(const Livery& livery);
 

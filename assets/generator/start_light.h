@@ -1,10 +1,11 @@
 #pragma once
 
 #include "bmp.h"
+#include "toolkit/race_constants.h"
 
 namespace korvix::art {
 
-constexpr int startLightSize = 40;
+constexpr int startLightSize = kStartLightSize;
 
 Image paintStartLight();
 

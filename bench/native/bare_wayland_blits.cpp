@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/common/scene/canvas.h"
 #include "platform/common/sprites.h"
-#include "platform/wayland/canvas.h"
 #include "platform/wayland/output_surface.h"
 #include "platform/wayland/wayland_connection.h"
 
@@ -32,7 +32,7 @@ class NoEvents final : public korvix::wayland::ConnectionEvents {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using korvix::wayland::Canvas;
+  using korvix::scene::Canvas;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const auto connection = korvix::wayland::WaylandConnection::Open({});
   if (connection == nullptr) {

@@ -5,21 +5,16 @@
 
 #include "race/roster.h"
 #include "toolkit/number_text.h"
+#include "toolkit/race_constants.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"
 
 namespace korvix {
 namespace {
 
-constexpr std::int32_t kBaseLapTime = 70000;
 constexpr double kLowPaceShare = 0.8;
-constexpr std::int32_t kMsPerPacePoint = 100;
 // Longer than any real lap, so every real time sorts ahead of an empty slot.
 constexpr std::int32_t kEmptySlotTime = 999999;
-constexpr std::int32_t kStartLapStepMs = 500;
-constexpr float kPoleTopPixels = 400.0f;
-constexpr float kSlotPitchPixels = 200.0f;
-constexpr float kStartStepMs = 150.0f;
 
 // One more slot than cars: room for the time an insertion pushes past 21.
 struct QualifyingList {
@@ -47,13 +42,15 @@ void PlaceOnGrid(const RacePorts& ports, RaceState& race, int slot) {
   // Every car in view pulls away at the moment a car standing exactly on the
   // bottom edge would, so the visible grid starts together.
   const float H = WindowHeightPixels(ports.view, ports.screen);
-  const float start = (H - kPoleTopPixels) / kSlotPitchPixels * kStartStepMs;
+  const float start = (H - static_cast<float>(kPoleTopPixels)) /
+                      static_cast<float>(kSlotPitchPixels) * static_cast<float>(kStartStepMs);
   car.LapStart = RoundToInt32(static_cast<double>(start) - car.LapTime);
-  race.CarRise[c] = RoundToInt16(H - kSlotPitchPixels * static_cast<float>(slot + 2));
+  race.CarRise[c] =
+      RoundToInt16(H - static_cast<float>(kSlotPitchPixels) * static_cast<float>(slot + 2));
   if (race.CarRise[c] < 1) {
     // Out of sight below the window: start one after another in grid order.
     race.CarRise[c] = 0;
-    car.LapStart = static_cast<std::int32_t>(kStartStepMs) * slot - car.LapTime;
+    car.LapStart = kStartStepMs * slot - car.LapTime;
   }
 
   // Even slots in the right-hand column, odd ones in the left; the screen's

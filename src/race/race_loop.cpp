@@ -8,6 +8,7 @@
 #include "race/qualifying.h"
 #include "race/start_sequence.h"
 #include "toolkit/number_text.h"
+#include "toolkit/race_constants.h"
 #include "window/race_clock.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"
@@ -15,12 +16,9 @@
 namespace korvix {
 namespace {
 
-constexpr std::int16_t kRaceLaps = 50;
 constexpr std::int32_t kMsPerHour = 3600000;
 constexpr std::int32_t kMsPerMinute = 60000;
 constexpr std::int32_t kMsPerSecond = 1000;
-constexpr std::int32_t kLastClockHour = 59;
-constexpr std::int16_t kRisePerFrame = 2;
 constexpr float kPreviewTitlePoints = 10.0f;
 constexpr char kPreviewVersion[] = "Ver0.20";
 

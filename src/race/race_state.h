@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/race_constants.h"
 #include "window/timing_tower.h"
 
 namespace korvix {
 
-inline constexpr int kCarCount = 22;
-static_assert(kCarCount == kTowerRows, "the timing tower has one row per car");
 // Every array has room for one index past the race's 0..21; nothing writes it.
 inline constexpr int kSlotCount = kCarCount + 1;
 

@@ -17,7 +17,7 @@ struct TeamLine {
 };
 
 // Entries 2k and 2k+1 drive for team k.
-constexpr TeamLine kTeams[] = {
+constexpr TeamLine kTeams[kTeamCount] = {
     {"Kestrel/Ardent", 2},   {"Fiamma Corse", 0},      {"Celeste GP", 3},
     {"Argent/Volkmar", 1},   {"Brightwell/Oryx", 4},   {"Norrland Racing", 8},
     {"Azuria/Tessaro", 10},  {"Ember Motorsport", 9},  {"Polaris/Ardent", 5},

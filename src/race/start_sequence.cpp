@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/number_text.h"
+#include "toolkit/race_constants.h"
 #include "window/race_clock.h"
 #include "window/race_window.h"
 #include "window/timing_tower.h"
@@ -11,13 +12,9 @@
 namespace korvix {
 namespace {
 
-constexpr std::int32_t kLightPhaseMs = 1000;
-// All five lights have been on for their second: lights out, the race starts.
-constexpr std::int32_t kLightsOutMs = 6000;
 // The first light's left edge as twentieths of the screen width; each later
 // light stands one twentieth further left.
 constexpr int kFirstLightTwentieths = 16;
-constexpr std::int32_t kLightTop = 50;
 
 void ListGrid(RaceView& view, const RaceState& race) {
   view.ListClear(kList1);
@@ -41,7 +38,7 @@ bool LightStep(const RacePorts& ports, std::int32_t e) {
   const int k = kFirstLightTwentieths + 1 - lit;
   const double x =
       static_cast<double>(ports.screen.Size().width) * k / 20.0 / ports.screen.TwipsPerPixel().x;
-  BlitStartLight(ports.view, RoundToInt32(x), kLightTop);
+  BlitStartLight(ports.view, RoundToInt32(x), kLightTopPixels);
   return false;
 }
 

@@ -52,4 +52,14 @@ Verdict RunSaverLoop(SaverCore& core, LoopPlatform& platform, FrameDeadlines& de
   }
 }
 
+Verdict FrameCallbacks::OnDisplayFrame(std::int64_t now_ms) {
+  if (core_.WantsFrames()) return core_.OnFrame();
+  const int watch_ms = core_.WatchIntervalMs();
+  if (watch_ms <= 0) return Verdict::kGoOn;
+  if (!watch_due_) watch_due_ = now_ms + watch_ms;
+  if (now_ms < *watch_due_) return Verdict::kGoOn;
+  watch_due_ = now_ms + watch_ms;
+  return core_.OnWatch();
+}
+
 }  // namespace korvix

@@ -56,4 +56,21 @@ std::optional<Verdict> AwaitFrame(LoopPlatform& platform, FrameDeadlines& deadli
 // when no event can come any more.
 Verdict RunSaverLoop(SaverCore& core, LoopPlatform& platform, FrameDeadlines& deadlines);
 
+// The same loop for a platform whose system runs it and calls back once per
+// display frame (a browser's animation frames): the system hands events to
+// the core as they come, and each callback is a deadline. While the core
+// wants frames, each callback makes one; then the idle program's watch runs
+// about every WatchIntervalMs().
+class FrameCallbacks {
+ public:
+  explicit FrameCallbacks(SaverCore& core) : core_(core) {}
+  // Called by the platform at each of the system's frame callbacks, with a
+  // monotonic clock in milliseconds. After kEndNow, call nothing more.
+  Verdict OnDisplayFrame(std::int64_t now_ms);
+
+ private:
+  SaverCore& core_;
+  std::optional<std::int64_t> watch_due_;
+};
+
 }  // namespace korvix

@@ -6,6 +6,7 @@
 
 #include "toolkit/design.h"
 #include "toolkit/ports.h"
+#include "toolkit/race_constants.h"
 
 namespace korvix {
 
@@ -19,14 +20,11 @@ inline constexpr ControlId kLabel1 = 0;    // race clock
 inline constexpr ControlId kLabel2 = 1;    // lap banner
 inline constexpr ControlId kList1 = 2;     // timing tower
 inline constexpr ControlId kPicture2 = 3;  // start light
-inline constexpr int kCarSpriteCount = 11;
 // Picture1(0) .. Picture1(10): the car sprites.
 constexpr ControlId Picture1(int sprite) { return 4 + sprite; }
 
-inline constexpr float kCarSpriteHeightPixels = 100.0f;
-inline constexpr std::int32_t kStartLightSize = 40;
 // A car whose top row is this high above the window has left it completely.
-inline constexpr std::int32_t kOutOfViewAbove = -static_cast<std::int32_t>(kCarSpriteHeightPixels);
+inline constexpr std::int32_t kOutOfViewAbove = -kCarSpriteHeightPixels;
 
 // Form1 as designed, before start-up changes it.
 WindowDesign RaceWindowDesign();

@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "toolkit/ports.h"
+#include "toolkit/race_constants.h"
 
 namespace korvix {
 
 inline constexpr char kStartingGridBanner[] = "Starting Grid";
 // One row per car.
-inline constexpr int kTowerRows = 22;
+inline constexpr int kTowerRows = kCarCount;
 
 // The tower's own bookkeeping: by laps behind the leader, the top row of
 // that group. Entries 0..21 are reset at every race set-up; entry 22 is only

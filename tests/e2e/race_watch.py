@@ -8,14 +8,18 @@ import re
 import threading
 import time
 
+import race_constants
 from harness import TestFailure, check, wait_for
 
 LIGHT_LEFTS = (819, 768, 717, 666, 614)  # first light first, at 1024 px wide
-LIGHT_TOP = 50
-LIGHT_SIZE = 40
+LIGHT_TOP = race_constants.LIGHT_TOP_PIXELS
+LIGHT_SIZE = race_constants.START_LIGHT_SIZE
 POLE = (819, 400)  # grid slot 0: left edge, top edge
 SLOT1 = (614, 600)  # grid slot 1
-CAR_W, CAR_H = 45, 100
+CAR_W, CAR_H = race_constants.CAR_SPRITE_WIDTH_PIXELS, race_constants.CAR_SPRITE_HEIGHT_PIXELS
+CARS = race_constants.CAR_COUNT
+# The sprite boxes' pixel sizes, smallest first: the start light, then a car a team.
+SPRITE_BOXES = [(LIGHT_SIZE, LIGHT_SIZE)] + [(CAR_W, CAR_H)] * race_constants.CAR_SPRITE_COUNT
 CLOCK_TEXT = re.compile(r"^\d+:\d\d:\d\d:\d\d\d$")
 TIME_ROW = re.compile(r"^(\d\d)-(\d+):(\d\d):(\d\d\d)    \S")
 GRID_ROW = re.compile(r"^(\d\d)-\S")
@@ -51,6 +55,49 @@ def check_lights_a_second_apart(counts):
     return first_seen
 
 
+TOWER_AREA = (20, 60, 240, 345)
+
+
+def screenshots_until(s, moment):
+    """Screenshots of session `s`, as fast as they come, until `moment`
+    (monotonic seconds)."""
+    shots = []
+    while time.monotonic() < moment:
+        shots.append(s.screenshot())
+    return shots
+
+
+def check_lights_come_on_right_to_left(shots, shown):
+    """From screenshots of a start whose race window was shown at `shown`
+    (monotonic seconds): each shows the lights lit from the right, a light
+    about every second, and all are out by the last."""
+    counts = []
+    for shot in shots:
+        lit = lights_lit(shot)
+        count = sum(lit)
+        check(lit == [True] * count + [False] * (5 - count),
+              f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
+              f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
+        counts.append((shot.taken_at - shown, count))
+    check_lights_a_second_apart(counts)
+    check(counts[-1][1] == 0, "the lights did not go out")
+
+
+def check_grid_and_tower(shots, shown):
+    """A screenshot in the middle of the start lights shows the tower's rows
+    and the first two grid cars, nothing between the grid's columns.
+    Returns the screenshots taken during the lights."""
+    during = [shot for shot in shots if 1.2 <= shot.taken_at - shown <= 5.5]
+    check(during, "no screenshot during the start lights")
+    shot = during[len(during) // 2]
+    check(shot.lit_count(*TOWER_AREA) >= 1500, "the timing tower shows too few lit pixels")
+    pole = shot.lit_count(POLE[0], POLE[1] + 1, POLE[0] + CAR_W, POLE[1] + 86)
+    second = shot.lit_count(SLOT1[0], SLOT1[1] + 1, SLOT1[0] + CAR_W, SLOT1[1] + 86)
+    check(pole >= 300 and second >= 300, f"the grid cars show {pole} and {second} lit pixels")
+    check(shot.lit_count(700, 380, 780, 700) == 0, "lit pixels between the grid's columns")
+    return during
+
+
 def car_top(image, column):
     """Top edge of the highest car in the lane whose left edge is `column`,
     searched between the start lights' row and the pole's row."""
@@ -82,10 +129,11 @@ def watch_race(s, saver, appeared, read_displays, race_windows):
         clock, banner, rows = read_displays()
         check(banner == "Starting Grid", f"banner during the start reads {banner!r}")
         check(clock == "0:00:00:000", f"clock during the start reads {clock!r}")
-        check(len(rows) == 22, f"the tower lists {len(rows)} rows during the start, expected 22")
+        check(len(rows) == CARS, f"the tower lists {len(rows)} rows during the start, expected {CARS}")
         numbers = [GRID_ROW.match(r).group(1) if GRID_ROW.match(r) else r for r in rows]
-        check(numbers == [f"{i:02d}" for i in range(1, 23)], f"grid rows are not numbered 01- to 22-: {rows}")
-        check(len(set(r[3:] for r in rows)) == 22, "two grid rows name the same car")
+        check(numbers == [f"{i:02d}" for i in range(1, CARS + 1)],
+              f"grid rows are not numbered 01- to {CARS}-: {rows}")
+        check(len(set(r[3:] for r in rows)) == CARS, "two grid rows name the same car")
 
     shooter.join(15)
     stop.set()
@@ -154,7 +202,7 @@ def watch_race(s, saver, appeared, read_displays, race_windows):
         check(0 < ms(clock2) - ms(clock1) < 3000, f"the clock went from {clock1} to {clock2}")
         check(ms(clock1) < 8000, f"the race clock reads {clock1} some 3 s after the start")
         check(banner == "Starting Grid", f"the banner reads {banner!r} on the first lap")
-        check(len(rows) == 22, f"the tower has {len(rows)} rows after the start")
+        check(len(rows) == CARS, f"the tower has {len(rows)} rows after the start")
 
     with s.part("first_timed_lap"):
         def displays_while_running():
@@ -167,7 +215,7 @@ def watch_race(s, saver, appeared, read_displays, race_windows):
         check(banner == "LAP : 01", f"after the first lap the banner reads {banner!r}, expected 'LAP : 01'")
         time.sleep(3)
         clock, banner, rows = read_displays()
-        check(len(rows) == 22, f"the tower has {len(rows)} rows during the race")
+        check(len(rows) == CARS, f"the tower has {len(rows)} rows during the race")
         leader = TIME_ROW.match(rows[0])
         check(leader is not None, f"the leader's row is not a time row: {rows[0]!r}")
         check(leader.group(1) == "01", f"the leader's row is numbered {leader.group(1)}")

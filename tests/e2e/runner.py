@@ -2,9 +2,10 @@
 parallel lanes, runs each test in its session, and prints one line per test
 (PASS name / FAIL name: reason / SKIP name: reason) and the closing line
 "<prefix>: N passed, N failed, N skipped".  Exit status 0 only when nothing
-failed.  What differs between korvix.scr under Wine (run.py) and the native
-program (native/run_native.py) is a backend adapter: its options, what it
-needs installed, and the worker and session it makes for a lane."""
+failed.  What differs between korvix.scr under Wine, the native program on
+X11 and on Wayland is a backend adapter (run.py, the one front end): its
+options, what it needs installed, and the worker and session it makes for
+a lane."""
 
 from __future__ import annotations
 
@@ -173,9 +174,13 @@ def run_lanes(backend, tests, options):
     return 1 if failed else 0
 
 
-def main(backend, folder):
-    """The command line of a backend's runner, over the test_*.py of `folder`."""
-    parser = argparse.ArgumentParser(description=backend.description)
+def main(backend, folder, arguments=None, add_front_options=None):
+    """The command line of a backend's runner, over the test_*.py of `folder`;
+    `add_front_options(parser)` adds the front end's own (the backend's choice)."""
+    parser = argparse.ArgumentParser(description=backend.description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    if add_front_options:
+        add_front_options(parser)
     backend.add_options(parser)
     parser.add_argument("--artifacts", default=str(harness.REPO / "build" / f"{backend.prefix}-artifacts"),
                         help="where screenshots of failed tests go")
@@ -183,7 +188,7 @@ def main(backend, folder):
     parser.add_argument("-j", "--jobs", type=int,
                         default=min(backend.default_jobs, max(1, (os.cpu_count() or 2) - 1)))
     parser.add_argument("-v", "--verbose", action="store_true")
-    options = parser.parse_args()
+    options = parser.parse_args(arguments)
 
     tests = load_tests(Path(folder), options.pattern)
     missing = [path for path in backend.needed_files(options, tests) if not Path(path).exists()]

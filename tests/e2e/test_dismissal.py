@@ -3,65 +3,29 @@ buttons and the pointer-movement rule; no input, no ending."""
 
 import time
 
-from harness import DESIGN_CAPTION, SAVER_CAPTION, check, e2e
-
-# A synthetic pointer-move reaches a new window about 70 ms after it appears;
-# wait well past that before the input under test.
-SETTLE = 1.0
-
-
-def start_fullscreen(s, pointer=(5, 5)):
-    s.place_pointer(*pointer)
-    saver = s.saver("/s")
-    s.require_window(SAVER_CAPTION, timeout=20)
-    time.sleep(SETTLE)
-    check(saver.running(), "the saver ended before any input")
-    return saver
-
-
-def check_ends(s, saver, what, timeout=5):
-    check(saver.wait_end(timeout), f"{what} did not end the saver within {timeout} s")
-    check(not s.windows(SAVER_CAPTION, children=False, visible=False), f"a saver window is left after {what}")
+import fullscreen_rules
+from harness import DESIGN_CAPTION, check, e2e
+from wine_desk import DESK, SETTLE
 
 
 @e2e(cost=12)
 def test_key_ends_fullscreen(s):
-    for key in ("a", "Escape"):
-        saver = start_fullscreen(s)
-        s.key(key, title=SAVER_CAPTION)
-        check_ends(s, saver, f"the key {key}")
+    fullscreen_rules.keys_end_it(s, DESK)
 
 
 @e2e(cost=14)
 def test_mouse_buttons_end_fullscreen(s):
-    saver = start_fullscreen(s, pointer=(700, 650))
-    s.xdotool("click", "1")
-    check_ends(s, saver, "a left click on the black area")
-    # The tower list is disabled; a press over it still ends the saver.
-    saver = start_fullscreen(s, pointer=(120, 200))
-    s.xdotool("click", "3")
-    check_ends(s, saver, "a right click over the timing tower")
+    fullscreen_rules.mouse_buttons_end_it(s, DESK)
 
 
 @e2e(cost=14)
 def test_pointer_movement_rule(s):
-    saver = start_fullscreen(s, pointer=(500, 500))
-    s.xdotool("mousemove", "530", "500")
-    time.sleep(1.0)
-    check(saver.running(), "a movement along X only ended the saver")
-    s.xdotool("mousemove", "530", "540")
-    time.sleep(1.0)
-    check(saver.running(), "a movement along Y only ended the saver")
-    s.xdotool("mousemove", "560", "580")
-    check_ends(s, saver, "a movement in both X and Y")
+    fullscreen_rules.pointer_movement_rule(s, DESK)
 
 
 @e2e(cost=14)
 def test_fullscreen_survives_without_input(s):
-    saver = start_fullscreen(s)
-    time.sleep(10)
-    check(saver.running(), "the saver ended within 10 s without any input")
-    check(s.windows(SAVER_CAPTION, children=False), "the race window went away without any input")
+    fullscreen_rules.survives_without_input(s, DESK)
 
 
 @e2e(cost=12)

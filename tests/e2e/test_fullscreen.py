@@ -1,8 +1,10 @@
 """Full-screen start (/s): the race window, its layout, the single-instance rule,
 and the unprepared window of an unknown switch."""
 
-from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, SAVER_CAPTION, SETTINGS_CAPTION, check,
-                     children_by_class, describe, e2e, near, px, size_of)
+import fullscreen_rules
+from harness import DESIGN_CAPTION, SAVER_CAPTION, check, children_by_class, describe, e2e, near, px, size_of
+from race_watch import SPRITE_BOXES
+from wine_desk import DESK
 
 # Twips (left, top, width, height) of the text displays after the full-screen
 # layout; at 15 twips a pixel: clock 20,7 147x33, banner 20,40 133x33,
@@ -47,8 +49,7 @@ def check_fullscreen_window(s, switch):
     # The sprite boxes are real child windows too: hidden, each sized to its picture.
     pictures = children_by_class(window, "KorvixPicture")
     sizes = sorted(tuple(size_of(p["pos"])) for p in pictures)
-    check(sizes == [(40, 40)] + [(45, 100)] * 11, f"sprite boxes {sizes}, expected one 40x40 light "
-                                                 f"and eleven 45x100 cars")
+    check(sizes == SPRITE_BOXES, f"sprite boxes {sizes}, expected {SPRITE_BOXES}: the light, then the cars")
     check(not any(p["visible"] for p in pictures), "a sprite box is visible during the race")
     # One monitor, so no cover window: the race window is the only one shown.
     shown = s.probe("list", "--visible", "--pid", str(window["pid"]))["windows"]
@@ -71,18 +72,7 @@ def test_fullscreen_window_1280x1024_upper_case_switch(s):
 
 @e2e(cost=25)
 def test_second_start_beside_fullscreen_ends(s):
-    first = s.saver("/s")
-    s.require_window(SAVER_CAPTION)
-    for switch in (["/s"], ["/c"], ["/a"], ["/p", "1234"]):
-        other = s.saver(*switch)
-        check(other.wait_end(8), f"a start with {' '.join(switch)} beside a full-screen saver kept running")
-        found = s.windows(SAVER_CAPTION, children=False, visible=False)
-        check(len(found) == 1, f"{len(found)} windows titled {SAVER_CAPTION!r} after a second start "
-                               f"with {' '.join(switch)}")
-        for title in (SETTINGS_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, DESIGN_CAPTION):
-            check(not s.windows(title, children=False, visible=False),
-                  f"a start with {' '.join(switch)} beside a full-screen saver opened {title!r}")
-    check(first.running(), "the first full-screen saver ended")
+    fullscreen_rules.second_start_ends(s, DESK)
 
 
 @e2e(cost=10)

@@ -357,7 +357,7 @@ def test_installer_script_refuses_values_that_could_steer_it(s):
 
 def release_artefacts():
     return sorted([f"korvix-{project_version()}-win64-setup.exe", f"korvix-{project_version()}-win64.zip",
-                   debian_package().name])
+                   debian_package().name, "korvix.html"])
 
 
 def release_in_a_clean_clone(scratch, folder, *options, env=None, umask=None):

@@ -1,11 +1,14 @@
 // The canvas and its damage: what a frame copies and reports.
-#include "platform/wayland/canvas.h"
+#include "platform/common/scene/canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
-namespace korvix::wayland {
+#include "case_names.h"
+
+namespace korvix::scene {
 namespace {
 
 struct DamageCase {
@@ -13,6 +16,8 @@ struct DamageCase {
   std::vector<Rect> added;
   std::vector<Rect> listed;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
 
 class DamageTable : public ::testing::TestWithParam<DamageCase> {};
 
@@ -38,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a car that rose", {{600, 300, 45, 100}, {600, 298, 45, 100}}, {{600, 298, 45, 102}}},
         DamageCase{"far apart",
                    {{0, 0, 10, 10}, {500, 500, 10, 10}},
-                   {{0, 0, 10, 10}, {500, 500, 10, 10}}}));
+                   {{0, 0, 10, 10}, {500, 500, 10, 10}}}),
+    korvix::testing::PrintedCaseName());
 
 TEST(Damage, BeyondTheMostRectanglesMergesIntoTheirBounds) {
   Damage damage;
@@ -58,6 +64,8 @@ struct BlitCase {
   int x, y, width, height;
   Rect drawn;  // what the canvas shows and reports
 };
+
+void PrintTo(const BlitCase& c, std::ostream* out) { *out << c.what; }
 
 class BlitTable : public ::testing::TestWithParam<BlitCase> {};
 
@@ -91,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitCase{"leaving at the top", 20, -25, 45, 30, {20, 0, 45, 5}},
                       BlitCase{"over the right edge", 80, 0, 45, 30, {80, 0, 20, 30}},
                       BlitCase{"above the top", 20, -30, 45, 30, {}},
-                      BlitCase{"nothing asked", 20, 20, 0, 30, {}}));
+                      BlitCase{"nothing asked", 20, 20, 0, 30, {}}),
+    korvix::testing::PrintedCaseName());
 
 TEST(Canvas, BlendMixesByCoverageWithinTheClip) {
   Canvas canvas;
@@ -107,4 +116,4 @@ TEST(Canvas, BlendMixesByCoverageWithinTheClip) {
 }
 
 }  // namespace
-}  // namespace korvix::wayland
+}  // namespace korvix::scene

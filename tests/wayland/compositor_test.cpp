@@ -8,9 +8,9 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/common/scene/freetype_text.h"
+#include "platform/common/scene/race_scene.h"
 #include "platform/wayland/output_surface.h"
-#include "platform/wayland/race_scene.h"
-#include "platform/wayland/text_painter.h"
 #include "platform/wayland/wayland_connection.h"
 
 namespace korvix::wayland {
@@ -53,7 +53,7 @@ TEST_F(OnCompositor, FramesCopyOnlyWhatChangedSinceEachBufferWentOut) {
   ASSERT_TRUE(DispatchUntil([&] { return surface.configured(); }));
   EXPECT_EQ(surface.width(), output.width);
   EXPECT_EQ(surface.height(), output.height);
-  Canvas canvas;
+  scene::Canvas canvas;
   canvas.Resize(surface.width(), surface.height());
   const long whole = static_cast<long>(surface.width()) * surface.height();
 
@@ -97,10 +97,10 @@ constexpr char kFixedFace[] = "ＭＳ ゴシック";
 constexpr char kProportionalFace[] = "ＭＳ Ｐゴシック";
 
 TEST(Text, TheDesignFacesKeepTheirPitchAndDrawJapanese) {
-  TextPainter painter;
-  Font* fixed = painter.Open(FontDesign{kFixedFace, 9, false, true, 128});
-  Font* proportional = painter.Open(FontDesign{kProportionalFace, 9, false, false, 128});
-  Font* large = painter.Open(FontDesign{kProportionalFace, 18, true, false, 128});
+  scene::FreeTypeText painter;
+  scene::Font* fixed = painter.Open(FontDesign{kFixedFace, 9, false, true, 128});
+  scene::Font* proportional = painter.Open(FontDesign{kProportionalFace, 9, false, false, 128});
+  scene::Font* large = painter.Open(FontDesign{kProportionalFace, 18, true, false, 128});
   ASSERT_TRUE(fixed && proportional && large);
   EXPECT_EQ(painter.Open(FontDesign{kFixedFace, 9, false, true, 128}), fixed);
   EXPECT_EQ(fixed->Measure(U"iiii"), fixed->Measure(U"WWWW")) << "the fixed face is not fixed";
@@ -111,8 +111,8 @@ TEST(Text, TheDesignFacesKeepTheirPitchAndDrawJapanese) {
 }
 
 TEST(Text, ALabelStaysAboveABlitThatRunsOverIt) {
-  TextPainter painter;
-  RaceScene scene(painter);
+  scene::FreeTypeText painter;
+  scene::RaceScene scene(painter);
   WindowDesign design;
   ControlDesign label = MakeControl(1, ControlKind::kLabel, {0, 0, 1500, 450});
   label.fore = kWhite;

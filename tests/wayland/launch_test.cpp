@@ -1,9 +1,11 @@
 // The command line on Wayland and the choice of backend, as tables.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/common/backend_choice.h"
 #include "platform/wayland/launch_options.h"
 
@@ -16,6 +18,10 @@ struct LaunchCase {
   std::string output;
   std::string saver_arguments;
 };
+
+using korvix::testing::Joined;
+
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << "korvix " << Joined(c.arguments); }
 
 class LaunchTable : public ::testing::TestWithParam<LaunchCase> {};
 
@@ -49,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{{"-root"}, LaunchAction::kError, "", ""},
                       LaunchCase{{"/sx"}, LaunchAction::kError, "", ""},
                       LaunchCase{{"--help", "junk"}, LaunchAction::kHelp, "", "/s"},
-                      LaunchCase{{"--version"}, LaunchAction::kVersion, "", "/s"}));
+                      LaunchCase{{"--version"}, LaunchAction::kVersion, "", "/s"}),
+    [](const auto& info) {
+      return korvix::testing::CommandLineName(Joined(info.param.arguments));
+    });
 
 struct ChoiceCase {
   const char* what;
@@ -60,6 +69,8 @@ struct ChoiceCase {
   std::vector<std::string> left;
   bool error;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.what; }
 
 class ChoiceTable : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -132,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "0x400001",
                    Backend::kWayland,
                    {},
-                   false}));
+                   false}),
+    korvix::testing::PrintedCaseName());
 
 }  // namespace
 }  // namespace korvix::wayland

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "case_names.h"
 
 namespace korvix::x11 {
 namespace {
@@ -14,6 +17,8 @@ struct WindowIdCase {
   const char* text;
   std::optional<unsigned long> id;
 };
+
+void PrintTo(const WindowIdCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class WindowIdTable : public ::testing::TestWithParam<WindowIdCase> {};
 
@@ -30,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowIdCase{"0x12g", std::nullopt}, WindowIdCase{"-5", std::nullopt},
                       WindowIdCase{" 12", std::nullopt}, WindowIdCase{"0", std::nullopt},
                       WindowIdCase{"0x100000000", std::nullopt},
-                      WindowIdCase{"99999999999999999999", std::nullopt}));
+                      WindowIdCase{"99999999999999999999", std::nullopt}),
+    [](const auto& info) { return "text_" + korvix::testing::TestNameOf(info.param.text); });
 
 struct LaunchCase {
   std::vector<std::string> arguments;
@@ -41,13 +47,27 @@ struct LaunchCase {
   const char* saver_arguments;
 };
 
-class LaunchTable : public ::testing::TestWithParam<LaunchCase> {};
+using korvix::testing::Joined;
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+// The words, and the host's window where the daemon's variable names one.
+std::string LaunchText(const std::vector<std::string>& arguments, const char* host_window) {
+  std::string text = "korvix";
+  for (const std::string& word : arguments) text += " " + word;
+  if (host_window != nullptr) text += std::string(" in ") + host_window;
   return text;
 }
+
+std::string LaunchName(const std::vector<std::string>& arguments, const char* host_window) {
+  std::string name = korvix::testing::CommandLineName(Joined(arguments));
+  if (host_window != nullptr) name += std::string("_in_") + host_window;
+  return name;
+}
+
+void PrintTo(const LaunchCase& c, std::ostream* out) {
+  *out << LaunchText(c.arguments, c.host_window);
+}
+
+class LaunchTable : public ::testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchTable, DecidesWhatToRun) {
   const LaunchCase& expected = GetParam();
@@ -105,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{{"/sx"}, nullptr, kError, kOwn, 0, ""},
         LaunchCase{{"/s", "/c"}, nullptr, kError, kOwn, 0, ""},
         LaunchCase{{"/s", "-root"}, nullptr, kError, kOwn, 0, ""},
-        LaunchCase{{"-display"}, nullptr, kError, kOwn, 0, ""}));
+        LaunchCase{{"-display"}, nullptr, kError, kOwn, 0, ""}),
+    [](const auto& info) { return LaunchName(info.param.arguments, info.param.host_window); });
 
 // XScreenSaver starts every hack with any of its standard options; the
 // "Show frame rate" setting passes --fps.
@@ -116,6 +137,10 @@ struct HackOptionCase {
   int nice_increment;
   Placement placement;
 };
+
+void PrintTo(const HackOptionCase& c, std::ostream* out) {
+  *out << LaunchText(c.arguments, nullptr);
+}
 
 class HackOptionTable : public ::testing::TestWithParam<HackOptionCase> {};
 
@@ -166,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Unknown ones stay refused.
                       HackOptionCase{{"-fpsx"}, false, false, 0, kOwn},
                       HackOptionCase{{"---fps"}, false, false, 0, kOwn},
-                      HackOptionCase{{"-f"}, false, false, 0, kOwn}));
+                      HackOptionCase{{"-f"}, false, false, 0, kOwn}),
+    [](const auto& info) { return LaunchName(info.param.arguments, nullptr); });
 
 TEST(Usage, NamesEveryOption) {
   const std::string usage = UsageText();

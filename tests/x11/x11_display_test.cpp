@@ -8,12 +8,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/common/sprites.h"
 #include "platform/x11/display_connection.h"
 #include "platform/x11/fonts.h"
@@ -48,6 +51,8 @@ struct TargetCase {
   bool parses;
   bool window_found;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.what; }
 
 std::string Hex(Window window) {
   char text[32];
@@ -114,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true, true},
         TargetCase{"root", [](Window, Window) { return std::vector<std::string>{"-root"}; }, true,
-                   true}));
+                   true}),
+    korvix::testing::PrintedCaseName());
 
 // ---- Text ----------------------------------------------------------------------
 
@@ -215,6 +221,19 @@ TEST_F(OnServer, UploadedPictureHoldsEveryPixel) {
   XFreePixmap(display(), pixmap);
 }
 
+// Waits up to five seconds for `window` to be mapped.
+bool WaitForMap(Display* display, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  XEvent event;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XCheckWindowEvent(display, window, StructureNotifyMask, &event)) {
+      if (event.type == MapNotify) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // Runs `body` inside the toolkit's race window once it is on the screen,
 // then takes the window away, which ends the toolkit's event loop.
 class InRaceWindow final : public testing::QuietCore {
@@ -224,13 +243,12 @@ class InRaceWindow final : public testing::QuietCore {
   Verdict OnLoad() override {
     toolkit_.SetPlacement({0, 0, 400 * 15.0f, 300 * 15.0f});
     toolkit_.ShowWindow();
-    XEvent mapped;
     const Window window = toolkit_.race_screen()->window();
-    XWindowEvent(connection_.display(), window, StructureNotifyMask, &mapped);
-    while (mapped.type != MapNotify) {
-      XWindowEvent(connection_.display(), window, StructureNotifyMask, &mapped);
+    if (WaitForMap(connection_.display(), window)) {
+      body_();
+    } else {
+      ADD_FAILURE() << "the race window was not mapped within five seconds";
     }
-    body_();
     XDestroyWindow(connection_.display(), window);
     return Verdict::kGoOn;
   }

@@ -205,6 +205,11 @@ Wake MemoryToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
 }
 
 void MemoryToolkit::OnFrameDue() {
+  if (frames_waited_ >= options_.frame_limit) {
+    cut_off_ = true;
+    ended_ = true;
+    return;
+  }
   ++frames_waited_;
   if (frame_hook_) frame_hook_();
 }

@@ -32,6 +32,9 @@ struct MemoryOptions {
   std::vector<MonitorArea> monitors;
   // Folder of car00.bmp .. car10.bmp and startlight.bmp.
   std::string assets_dir;
+  // Frames the loop may make before the run is cut off, as by Kill, so that
+  // a run whose ending never comes stops instead of running on for ever.
+  int frame_limit = 500'000;
 };
 
 // 0x00RRGGBB.
@@ -106,6 +109,8 @@ class MemoryToolkit final : public Platform,
   void AdvanceTick(std::uint32_t ms) { tick_ += ms; }
   // How far the tick counter moves from one frame to the next.
   void SetFrameStep(std::uint32_t ms) { frame_step_ = ms; }
+  // The run is cut off as the frame after `frames` falls due.
+  void SetFrameLimit(int frames) { options_.frame_limit = frames; }
   // Called as each frame falls due, after the tick has moved on and before
   // the events that came with it are dispatched.
   void SetFrameHook(std::function<void()> hook) { frame_hook_ = std::move(hook); }
@@ -143,6 +148,8 @@ class MemoryToolkit final : public Platform,
   int pointer_hides() const { return pointer_hides_; }
   int pointer_shows() const { return pointer_shows_; }
   int frames_waited() const { return frames_waited_; }
+  // The frame limit ended the run: what should have ended it never came.
+  bool cut_off() const { return cut_off_; }
   int random_draws() const { return random_draws_; }
   int repaints() const { return repaints_; }
   // Repaint requests that woke a modelled frame wait and were handled in it.
@@ -304,6 +311,7 @@ class MemoryToolkit final : public Platform,
   std::uint32_t tick_ = 0;
   std::uint32_t frame_step_ = 0;
   int frames_waited_ = 0;
+  bool cut_off_ = false;
   std::function<void()> frame_hook_;
   std::function<void()> wait_hook_;
   bool model_display_ = false;

@@ -1,5 +1,5 @@
-// The Wayland half of the korvix program, called by its main (in
-// platform/x11/main.cpp) when the backend choice is Wayland.
+// The Wayland half of the korvix program, called by its main
+// (src/app/linux_main.cpp) when the backend choice is Wayland.
 #pragma once
 
 #include <string>

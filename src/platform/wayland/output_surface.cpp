@@ -136,7 +136,7 @@ void OutputSurface::ShowBlack() {
   wl_surface_commit(surface_);
 }
 
-bool OutputSurface::Present(Canvas& canvas) {
+bool OutputSurface::Present(scene::Canvas& canvas) {
   if (!configured() || closed_ || !frame_due() || canvas.damage().empty()) return false;
   if (!buffers_.Attach(surface_, canvas, canvas.damage().rects())) return false;
   canvas.damage().Take();

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/wayland/canvas.h"
+#include "platform/common/scene/canvas.h"
 #include "platform/wayland/shm_buffers.h"
 #include "platform/wayland/wayland_connection.h"
 
@@ -43,7 +43,7 @@ class OutputSurface {
   void ShowBlack();
   // Sends the canvas's damage as the next frame, with a frame callback;
   // nothing while the last callback is pending. False when no frame went.
-  bool Present(Canvas& canvas);
+  bool Present(scene::Canvas& canvas);
   // The compositor asked for the next frame (or none was asked yet).
   bool frame_due() const { return frame_callback_ == nullptr; }
   const ShmBuffers& buffers() const { return buffers_; }

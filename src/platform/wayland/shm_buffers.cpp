@@ -69,14 +69,15 @@ ShmBuffers::Slot* ShmBuffers::FreeSlot() {
   return nullptr;
 }
 
-bool ShmBuffers::Attach(wl_surface* surface, const Canvas& canvas,
-                        const std::vector<Rect>& damage) {
+bool ShmBuffers::Attach(wl_surface* surface, const scene::Canvas& canvas,
+                        const std::vector<scene::Rect>& damage) {
   Slot* slot = FreeSlot();
   if (slot == nullptr) return false;
   for (Slot& other : slots_) other.stale.AddAll(damage);
-  const Rect whole{0, 0, std::min(width_, canvas.width()), std::min(height_, canvas.height())};
-  for (const Rect& stale : slot->stale.Take()) {
-    const Rect at = Intersect(stale, whole);
+  const scene::Rect whole{0, 0, std::min(width_, canvas.width()),
+                          std::min(height_, canvas.height())};
+  for (const scene::Rect& stale : slot->stale.Take()) {
+    const scene::Rect at = scene::Intersect(stale, whole);
     for (int y = at.y; y < at.y + at.height; ++y) {
       std::memcpy(slot->pixels + static_cast<std::size_t>(y) * width_ + at.x, canvas.row(y) + at.x,
                   static_cast<std::size_t>(at.width) * 4);
@@ -84,7 +85,7 @@ bool ShmBuffers::Attach(wl_surface* surface, const Canvas& canvas,
     copied_pixels_ += static_cast<long>(at.width) * at.height;
   }
   wl_surface_attach(surface, slot->buffer, 0, 0);
-  for (const Rect& rect : damage) {
+  for (const scene::Rect& rect : damage) {
     wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
   }
   slot->busy = true;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/wayland/canvas.h"
+#include "platform/common/scene/canvas.h"
 
 namespace korvix::wayland {
 
@@ -30,7 +30,8 @@ class ShmBuffers {
   // it to `surface` with that damage; the caller commits. False when both
   // buffers are still the compositor's: the caller keeps the damage
   // for a later frame.
-  bool Attach(wl_surface* surface, const Canvas& canvas, const std::vector<Rect>& damage);
+  bool Attach(wl_surface* surface, const scene::Canvas& canvas,
+              const std::vector<scene::Rect>& damage);
   // Fills a free buffer with one colour and attaches all of it.
   bool AttachFilled(wl_surface* surface, std::uint32_t rgb);
 
@@ -47,7 +48,7 @@ class ShmBuffers {
     std::uint32_t* pixels = nullptr;
     bool busy = false;
     // What this buffer lacks of the canvas.
-    Damage stale;
+    scene::Damage stale;
   };
   Slot* FreeSlot();
   void Release();

@@ -213,7 +213,7 @@ void WaylandToolkit::DeliverInput() {
         events_->OnClick();
         break;
       case Input::Kind::kMove:
-        events_->OnMouseMove(input.x * kTwipsPerPixel, input.y * kTwipsPerPixel);
+        events_->OnMouseMove(input.x * scene::kTwipsPerPixel, input.y * scene::kTwipsPerPixel);
         break;
       case Input::Kind::kCoverMove:
         events_->OnCoverMouseMove(static_cast<std::int32_t>(input.x),
@@ -235,22 +235,24 @@ std::uint64_t WaylandToolkit::FineTicks() const {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-TwipScale WaylandToolkit::TwipsPerPixel() const { return {kTwipsPerPixel, kTwipsPerPixel}; }
+TwipScale WaylandToolkit::TwipsPerPixel() const {
+  return {scene::kTwipsPerPixel, scene::kTwipsPerPixel};
+}
 
 // The race's output, at the size its surface was given once it has one.
 TwipSize WaylandToolkit::Size() const {
   const OutputSurface* race = RaceSurface();
   const int width = race != nullptr && race->configured() ? race->width() : race_output_->width;
   const int height = race != nullptr && race->configured() ? race->height() : race_output_->height;
-  return {width * kTwipsPerPixel, height * kTwipsPerPixel};
+  return {width * scene::kTwipsPerPixel, height * scene::kTwipsPerPixel};
 }
 
 // The race's output is the one screen the core lays the race out on; the
 // other outputs' black surfaces are this layer's own, so no cover is asked.
 std::vector<MonitorArea> WaylandToolkit::Monitors() const {
   const TwipSize size = Size();
-  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / kTwipsPerPixel),
-                       static_cast<std::int32_t>(size.height / kTwipsPerPixel)},
+  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / scene::kTwipsPerPixel),
+                       static_cast<std::int32_t>(size.height / scene::kTwipsPerPixel)},
                       true}};
 }
 
@@ -392,7 +394,7 @@ void WaylandToolkit::SetFontSize(ControlId control, float points) {
 }
 
 void WaylandToolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  scene_.SetControlPlace(control, ToPixels(place));
+  scene_.SetControlPlace(control, scene::ToPixels(place));
 }
 
 void WaylandToolkit::SetControlVisible(ControlId control, bool visible) {
@@ -480,19 +482,19 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
     std::fputs("korvix: the compositor has no xdg-shell: no dialog can be shown\n", stderr);
     return Verdict::kGoOn;
   }
-  RaceScene scene(text_);
-  scene.Create(design);
-  const Rect size = ToPixels(design.client);
+  scene::RaceScene dialog_scene(text_);
+  dialog_scene.Create(design);
+  const scene::Rect size = scene::ToPixels(design.client);
   OutputSurface dialog(connection_, design.caption, size.width, size.height);
   dialog_ = &dialog;
-  dialog_scene_ = &scene;
+  dialog_scene_ = &dialog_scene;
   dialog_close_asked_ = dialog_clicked_ = false;
   events.OnLoad();
   while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
-  scene.Resize(dialog.width(), dialog.height());
+  dialog_scene.Resize(dialog.width(), dialog.height());
   while (!dialog.closed() && !dialog_close_asked_) {
-    scene.DrawChangedControls();
-    if (dialog.frame_due()) dialog.Present(scene.canvas());
+    dialog_scene.DrawChangedControls();
+    if (dialog.frame_due()) dialog.Present(dialog_scene.canvas());
     DispatchOrEnd(-1);
     if (!dialog_clicked_) continue;
     dialog_clicked_ = false;

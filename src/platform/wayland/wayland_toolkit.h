@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/scene/freetype_text.h"
+#include "platform/common/scene/race_scene.h"
 #include "platform/wayland/launch_options.h"
 #include "platform/wayland/output_surface.h"
-#include "platform/wayland/race_scene.h"
 #include "platform/wayland/termination_signals.h"
-#include "platform/wayland/text_painter.h"
 #include "platform/wayland/wayland_connection.h"
 #include "toolkit/clock_random.h"
 #include "toolkit/end_at_once.h"
@@ -94,7 +94,7 @@ class WaylandToolkit final : public Platform,
   void HidePointer() override;
   void ShowPointer() override;
 
-  const RaceScene& scene() const { return scene_; }
+  const scene::RaceScene& scene() const { return scene_; }
 
  private:
   // Input is queued where the compositor tells it and handed to the core
@@ -144,8 +144,8 @@ class WaylandToolkit final : public Platform,
   TerminationSignals signals_;
   ClockSeededRandom random_{*this};
   FrameDeadlines deadlines_{kIdleFramePeriodNanoseconds};
-  TextPainter text_;
-  RaceScene scene_;
+  scene::FreeTypeText text_;
+  scene::RaceScene scene_;
   std::map<const Output*, std::unique_ptr<OutputSurface>> surfaces_;
   const Output* race_output_ = nullptr;
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
@@ -161,7 +161,7 @@ class WaylandToolkit final : public Platform,
   // While RunModalDialog runs: its surface and scene, where the pointer is
   // over it, and what its input asked for.
   OutputSurface* dialog_ = nullptr;
-  RaceScene* dialog_scene_ = nullptr;
+  scene::RaceScene* dialog_scene_ = nullptr;
   double dialog_x_ = -1;
   double dialog_y_ = -1;
   std::optional<ControlId> dialog_pressed_;

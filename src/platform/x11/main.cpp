@@ -1,4 +1,5 @@
-// korvix: the screen saver's native entry point on X11.
+// korvix on X11: reads the command line, opens the display and runs the
+// saver. An entry point: the one file of this layer that knows the shell.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -7,41 +8,19 @@
 #include <vector>
 
 #include "korvix_version.h"
-#include "platform/common/backend_choice.h"
 #include "platform/x11/display_connection.h"
+#include "platform/x11/entry.h"
 #include "platform/x11/launch_options.h"
 #include "platform/x11/launch_target.h"
-#include "platform/x11/standard_descriptors.h"
 #include "platform/x11/x11_toolkit.h"
 #include "shell/saver.h"
-#ifdef KORVIX_WITH_WAYLAND
-#include "platform/wayland/entry.h"
-#endif
 
 using korvix::x11::LaunchAction;
 using korvix::x11::LaunchOptions;
 
-int main(int argc, char** argv) {
-  korvix::x11::OpenClosedStandardDescriptors();
-  const korvix::common::BackendChoice choice = korvix::common::ChooseBackend(
-      std::vector<std::string>(argv + 1, argv + argc), std::getenv("WAYLAND_DISPLAY"),
-      std::getenv("XSCREENSAVER_WINDOW"));
-  if (!choice.error.empty()) {
-    std::fprintf(stderr, "korvix: %s\n", choice.error.c_str());
-    return 2;
-  }
-#ifdef KORVIX_WITH_WAYLAND
-  if (choice.backend == korvix::common::Backend::kWayland) {
-    return korvix::wayland::RunProgram(choice.arguments);
-  }
-#else
-  if (choice.backend == korvix::common::Backend::kWayland) {
-    std::fputs("korvix: this build has no Wayland backend; use --x11\n", stderr);
-    return 2;
-  }
-#endif
+int korvix::x11::RunProgram(const std::vector<std::string>& arguments) {
   const LaunchOptions options =
-      korvix::x11::ParseLaunchOptions(choice.arguments, std::getenv("XSCREENSAVER_WINDOW"));
+      korvix::x11::ParseLaunchOptions(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   switch (options.action) {
     case LaunchAction::kHelp:
       std::fputs(korvix::x11::UsageText().c_str(), stdout);

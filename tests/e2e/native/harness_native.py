@@ -18,7 +18,7 @@ from harness import (DESIGN_CAPTION, PASSWORD_CAPTION, PREVIEW_CAPTION, REPO, SA
                      SETTINGS_CAPTION, DisplayWorker, Image, Process, ProgramSession, Session, Skip, TestFailure,
                      as_nobody, check, e2e, near, px, running, size_of, wait_for)
 
-DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
+DEFAULT_PROGRAM = REPO / "build" / "x11" / "src" / "app" / "korvix"
 DEFAULT_HELPERS = REPO / "build" / "x11" / "tests" / "e2e" / "native"
 
 

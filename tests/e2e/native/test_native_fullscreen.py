@@ -5,7 +5,10 @@ answers that run nothing."""
 import subprocess
 import time
 
+import fullscreen_rules
 from harness_native import (SAVER_CAPTION, check, children_by_class, displays_of, e2e, near, px, size_of)
+from native_desk import DESK
+from race_watch import SPRITE_BOXES
 
 # Twips (left, top, width, height) of the text displays after the full-screen
 # layout, as for the .scr.
@@ -38,8 +41,7 @@ def check_fullscreen(s, *args):
     check_place(lists[0], TOWER, "timing tower")
     pictures = children_by_class(window, "KorvixPicture")
     sizes = sorted(tuple(size_of(p["pos"])) for p in pictures)
-    check(sizes == [(40, 40)] + [(45, 100)] * 11, f"sprite boxes {sizes}, expected one 40x40 light and "
-                                                 f"eleven 45x100 cars")
+    check(sizes == SPRITE_BOXES, f"sprite boxes {sizes}, expected {SPRITE_BOXES}: the light, then the cars")
     check(not any(p["mapped"] for p in pictures), "a sprite box is shown during the race")
     time.sleep(1.0)
     clock, banner, rows = displays_of(s.find(window["id"]))
@@ -65,13 +67,7 @@ def test_native_fullscreen_1280x1024_windows_switch(s):
 
 @e2e(cost=6)
 def test_native_second_start_beside_fullscreen_ends(s):
-    first = s.saver()
-    s.require_top_window(SAVER_CAPTION)
-    for args in ([], ["/s"], ["/c"], ["/a"]):
-        other = s.saver(*args)
-        check(other.wait_end(5), f"a start with {args} beside a full-screen saver kept running")
-        check(len(s.top_windows(SAVER_CAPTION, mapped=False)) == 1, f"two race windows after {args}")
-    check(first.running(), "the first saver ended")
+    fullscreen_rules.second_start_ends(s, DESK)
 
 
 @e2e(cost=4)
@@ -93,12 +89,13 @@ def test_native_command_line_answers(s):
 
 @e2e(cost=6)
 def test_native_expose_redraws_texts_and_leaves_the_race(s):
-    """A window over the tower and the first start light, taken away again:
-    the tower's text comes back; the light, drawn only in its own second,
-    does not, since the race's drawing is not kept."""
+    """A window mapped over the tower and the first start light, once the
+    light's second is over: the race comes back over it at once, the
+    tower's text with it; the light, drawn only in its own second, does
+    not, since the race's drawing is not kept."""
     s.place_pointer(3, 3)
     saver = s.saver()
-    s.require_top_window(SAVER_CAPTION)
+    race = s.require_top_window(SAVER_CAPTION)
     started = time.monotonic()
 
     def sleep_until(at):
@@ -108,15 +105,15 @@ def test_native_expose_redraws_texts_and_leaves_the_race(s):
     lit = s.screenshot("first_light")
     check(lit.lit_count(829, 60, 849, 80) >= 300, "the first start light is not lit after 1.6 s")
     check(lit.lit_count(20, 60, 240, 345) >= 1500, "the tower shows no text")
+    sleep_until(2.1)
     cover = s.host(0, 40, 900, 320)
-    sleep_until(2.3)
-    covered = s.screenshot("covered")
-    check(covered.lit_count(20, 60, 240, 345) < 100, "the covering window does not cover the tower")
-    s.destroy_host(cover)
-    sleep_until(2.8)
+    sleep_until(2.6)
+    top = s.top_windows()[-1]
+    check(top["id"] == race["id"], f"the window mapped over the race, {top['name']!r}, stays over it")
     after = s.screenshot("uncovered")
     tower = after.lit_count(20, 60, 240, 345)
     check(tower >= 1500, f"the tower's text did not come back after the expose ({tower} lit pixels)")
     first_light = after.lit_count(829, 60, 849, 80)
     check(first_light == 0, f"the first start light was drawn again after the expose ({first_light} lit pixels)")
+    s.destroy_host(cover)
     check(saver.running(), "the saver ended")

@@ -9,7 +9,7 @@ from harness_native import check, e2e
 
 @e2e(cost=3, group="install")
 def test_native_install_layout(s):
-    build = s.worker.program.parents[3]
+    build = next(folder for folder in s.worker.program.parents if (folder / "CMakeCache.txt").is_file())
     prefix = s.worker.root / "prefix"
     result = subprocess.run(["cmake", "--install", str(build), "--prefix", str(prefix)], stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=60)

@@ -27,7 +27,7 @@ import harness  # noqa: E402
 from harness import (Image, Process, ProgramSession, Session, Skip, TestFailure, as_nobody, check,  # noqa: E402,F401
                      e2e, running, wait_for)
 
-DEFAULT_PROGRAM = harness.REPO / "build" / "x11" / "src" / "platform" / "x11" / "korvix"
+DEFAULT_PROGRAM = harness.REPO / "build" / "x11" / "src" / "app" / "korvix"
 DEFAULT_HELPERS = harness.REPO / "build" / "x11" / "tests" / "e2e" / "wayland"
 # The desk's own colour where no surface of ours lies: not black, so a
 # missing or late surface shows.

@@ -5,9 +5,8 @@ and a key by wtype that ends it."""
 import time
 
 from harness_wayland import background_share, black_share, check, e2e, wait_for
-from race_watch import CAR_W, LIGHT_LEFTS, POLE, SLOT1, car_top, check_lights_a_second_apart, lights_lit
-
-TOWER_AREA = (20, 60, 240, 345)
+from race_watch import (POLE, car_top, check_grid_and_tower, check_lights_come_on_right_to_left,
+                        screenshots_until)
 
 
 @e2e(screen=(1024, 768), group="wayland_race", cost=25)
@@ -19,31 +18,13 @@ def test_wayland_race_start_and_key(s):
     shown = s.wait_race_shown()
 
     with s.part("start_lights"):
-        shots = []
-        while time.monotonic() < shown + 7.5:
-            shots.append(s.screenshot())
+        shots = screenshots_until(s, shown + 7.5)
         check(len(shots) >= 20, f"only {len(shots)} screenshots in 7 s")
-        counts = []
-        for shot in shots:
-            lit = lights_lit(shot)
-            count = sum(lit)
-            check(lit == [True] * count + [False] * (5 - count),
-                  f"at {shot.taken_at - shown:.2f} s the lights lit are {lit}; they come on right to left, "
-                  f"the first at x={LIGHT_LEFTS[0]} (80 % of the width)")
-            counts.append((shot.taken_at - shown, count))
-        check_lights_a_second_apart(counts)
-        check(counts[-1][1] == 0, "the lights did not go out")
+        check_lights_come_on_right_to_left(shots, shown)
 
     with s.part("grid_and_tower"):
-        during = [shot for shot in shots if 1.2 <= shot.taken_at - shown <= 5.5]
-        check(during, "no screenshot during the start lights")
-        shot = during[len(during) // 2]
-        check(shot.lit_count(*TOWER_AREA) >= 1500, "the timing tower shows too few lit pixels")
-        pole = shot.lit_count(POLE[0], POLE[1] + 1, POLE[0] + CAR_W, POLE[1] + 86)
-        second = shot.lit_count(SLOT1[0], SLOT1[1] + 1, SLOT1[0] + CAR_W, SLOT1[1] + 86)
-        check(pole >= 300 and second >= 300, f"the grid cars show {pole} and {second} lit pixels")
-        check(shot.lit_count(700, 380, 780, 700) == 0, "lit pixels between the grid's columns")
-        check(black_share(shot) > 0.85, "the race's output is not black around the race")
+        during = check_grid_and_tower(shots, shown)
+        check(black_share(during[len(during) // 2]) > 0.85, "the race's output is not black around the race")
 
     with s.part("car_rises_at_the_refresh"):
         time.sleep(max(0.0, shown + 7.3 - time.monotonic()))

@@ -1,9 +1,9 @@
-#include "platform/wayland/canvas.h"
+#include "platform/common/scene/canvas.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace korvix::wayland {
+namespace korvix::scene {
 
 Rect Intersect(const Rect& a, const Rect& b) {
   const int left = std::max(a.x, b.x);
@@ -108,4 +108,4 @@ void Canvas::Blend(int x, int y, const std::uint8_t* mask, int mask_width, int m
   damage_.Add(at);
 }
 
-}  // namespace korvix::wayland
+}  // namespace korvix::scene

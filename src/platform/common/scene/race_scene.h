@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/scene/canvas.h"
+#include "platform/common/scene/text_painter.h"
 #include "platform/common/sprites.h"
-#include "platform/wayland/canvas.h"
-#include "platform/wayland/text_painter.h"
 #include "toolkit/design.h"
 
-namespace korvix::wayland {
+namespace korvix::scene {
 
 // Twips and pixels at the saver's fixed 96 dots per inch.
 inline constexpr float kTwipsPerPixel = 15.0f;
@@ -83,4 +83,4 @@ class RaceScene {
   std::map<ControlId, Control> controls_;
 };
 
-}  // namespace korvix::wayland
+}  // namespace korvix::scene

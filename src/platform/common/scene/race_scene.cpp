@@ -1,9 +1,9 @@
-#include "platform/wayland/race_scene.h"
+#include "platform/common/scene/race_scene.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace korvix::wayland {
+namespace korvix::scene {
 namespace {
 
 // Rows of the timing list start a little in from its edge, as a list's do.
@@ -243,4 +243,4 @@ Rect RaceScene::PlaceOf(ControlId id) const {
   return control != nullptr ? control->place : Rect{};
 }
 
-}  // namespace korvix::wayland
+}  // namespace korvix::scene

@@ -1,4 +1,4 @@
-#include "platform/wayland/text_painter.h"
+#include "platform/common/scene/freetype_text.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/common/font_family.h"
 
-namespace korvix::wayland {
+namespace korvix::scene {
 namespace {
 
 struct MatchedFace {
@@ -51,21 +51,18 @@ int Pixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 }  // namespace
 
-Font::~Font() { FT_Done_Face(face_); }
+FreeTypeFont::~FreeTypeFont() { FT_Done_Face(face_); }
 
-int Font::ascent() const { return Pixels(face_->size->metrics.ascender); }
+int FreeTypeFont::ascent() const { return Pixels(face_->size->metrics.ascender); }
 
-int Font::line_height() const {
+int FreeTypeFont::line_height() const {
   return Pixels(face_->size->metrics.ascender) - Pixels(face_->size->metrics.descender);
 }
 
-const Glyph& Font::GlyphOf(char32_t character) {
-  const auto found = glyphs_.find(character);
-  if (found != glyphs_.end()) return found->second;
-  Glyph& glyph = glyphs_[character];
-  if (FT_Load_Char(face_, character, FT_LOAD_DEFAULT) != 0) return glyph;
+void FreeTypeFont::Render(char32_t character, Glyph& glyph) {
+  if (FT_Load_Char(face_, character, FT_LOAD_DEFAULT) != 0) return;
   if (embolden_) FT_GlyphSlot_Embolden(face_->glyph);
-  if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+  if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
   const FT_Bitmap& bitmap = face_->glyph->bitmap;
   glyph.left = face_->glyph->bitmap_left;
   glyph.top = face_->glyph->bitmap_top;
@@ -78,37 +75,16 @@ const Glyph& Font::GlyphOf(char32_t character) {
     std::copy_n(from, glyph.width,
                 glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
   }
-  return glyph;
 }
 
-int Font::Measure(std::u32string_view text) {
-  int width = 0;
-  for (const char32_t character : text) width += GlyphOf(character).advance;
-  return width;
-}
+FreeTypeText::FreeTypeText() { FT_Init_FreeType(&library_); }
 
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string characters;
-  const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());
-  for (int at = 0, left = static_cast<int>(text.size()); left > 0;) {
-    FcChar32 character = 0;
-    const int used = FcUtf8ToUcs4(bytes + at, &character, left);
-    if (used <= 0) break;
-    at += used;
-    left -= used;
-    characters.push_back(static_cast<char32_t>(character));
-  }
-  return characters;
-}
-
-TextPainter::TextPainter() { FT_Init_FreeType(&library_); }
-
-TextPainter::~TextPainter() {
+FreeTypeText::~FreeTypeText() {
   fonts_.clear();
   if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-Font* TextPainter::Open(const FontDesign& design) {
+Font* FreeTypeText::Open(const FontDesign& design) {
   const Key key{design.face, design.points, design.bold, design.fixed_pitch};
   const auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.get();
@@ -122,25 +98,8 @@ Font* TextPainter::Open(const FontDesign& design) {
   const auto pixels = static_cast<FT_UInt>(std::lround(common::PixelSizeOfPoints(design.points)));
   FT_Set_Pixel_Sizes(face, 0, pixels);
   auto& font = fonts_[key];
-  font = std::make_unique<Font>(face, matched.embolden && design.bold);
+  font = std::make_unique<FreeTypeFont>(face, matched.embolden && design.bold);
   return font.get();
 }
 
-void TextPainter::Draw(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
-                       int fit_width, std::uint32_t rgb, const Rect& clip) const {
-  const int natural = font.Measure(text);
-  const bool squeeze = fit_width > 0 && natural > fit_width;
-  const int baseline = y + font.ascent();
-  int pen = 0;
-  for (const char32_t character : text) {
-    const Glyph& glyph = font.GlyphOf(character);
-    const long start = squeeze ? static_cast<long>(pen) * fit_width / natural : pen;
-    if (!glyph.coverage.empty()) {
-      canvas.Blend(x + static_cast<int>(start) + glyph.left, baseline - glyph.top,
-                   glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, rgb, clip);
-    }
-    pen += glyph.advance;
-  }
-}
-
-}  // namespace korvix::wayland
+}  // namespace korvix::scene

@@ -8,7 +8,7 @@
 
 #include "platform/common/sprites.h"
 
-namespace korvix::wayland {
+namespace korvix::scene {
 
 struct Rect {
   int x = 0;
@@ -69,4 +69,4 @@ class Canvas {
   Damage damage_;
 };
 
-}  // namespace korvix::wayland
+}  // namespace korvix::scene

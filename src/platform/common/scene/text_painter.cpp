@@ -1,0 +1,71 @@
+#include "platform/common/scene/text_painter.h"
+
+namespace korvix::scene {
+
+const Glyph& Font::GlyphOf(char32_t character) {
+  const auto found = glyphs_.find(character);
+  if (found != glyphs_.end()) return found->second;
+  Glyph& glyph = glyphs_[character];
+  Render(character, glyph);
+  return glyph;
+}
+
+int Font::Measure(std::u32string_view text) {
+  int width = 0;
+  for (const char32_t character : text) width += GlyphOf(character).advance;
+  return width;
+}
+
+namespace {
+
+// The length of the sequence that `lead` starts, 0 for a byte no sequence
+// starts with.
+int SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string characters;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const int length = SequenceLength(lead);
+    if (length == 0 || at + length > text.size()) break;
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return characters;
+      character = (character << 6) | (next & 0x3F);
+    }
+    const bool overlong =
+        (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
+    if (overlong || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) break;
+    characters.push_back(character);
+    at += length;
+  }
+  return characters;
+}
+
+void TextPainter::Draw(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
+                       int fit_width, std::uint32_t rgb, const Rect& clip) {
+  const int natural = font.Measure(text);
+  const bool squeeze = fit_width > 0 && natural > fit_width;
+  const int baseline = y + font.ascent();
+  int pen = 0;
+  for (const char32_t character : text) {
+    const Glyph& glyph = font.GlyphOf(character);
+    const long start = squeeze ? static_cast<long>(pen) * fit_width / natural : pen;
+    if (!glyph.coverage.empty()) {
+      canvas.Blend(x + static_cast<int>(start) + glyph.left, baseline - glyph.top,
+                   glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, rgb, clip);
+    }
+    pen += glyph.advance;
+  }
+}
+
+}  // namespace korvix::scene
