@@ -264,12 +264,13 @@ void MemoryToolkit::SetPlacement(const TwipRect& place) {
   ResizeSurface();
 }
 
-void MemoryToolkit::ShowWindow() {
+void MemoryToolkit::Show(bool on_top) {
   window_visible_ = true;
+  if (on_top) window_topmost_ = true;
   window_shown_ = true;
 }
 
-void MemoryToolkit::Repaint() {
+void MemoryToolkit::Blank() {
   ++repaints_;
   std::fill(surface_.pixels.begin(), surface_.pixels.end(), kBlackPixel);
 }
@@ -305,22 +306,19 @@ void MemoryToolkit::LoadPicture(const ControlDesign& design) {
   pictures_[design.id] = std::move(image);
 }
 
-void MemoryToolkit::SetText(ControlId control, std::string_view text) {
-  std::string& shown = controls_.at(control).text;
+void MemoryToolkit::ShowText(ControlId label, std::string_view text) {
+  std::string& shown = controls_.at(label).text;
   if (shown != text) repaint_asked_ = true;
   shown = text;
 }
 
-void MemoryToolkit::SetFontSize(ControlId control, float points) {
-  controls_.at(control).font_points = points;
-}
-
-void MemoryToolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  controls_.at(control).place = place;
-}
-
-void MemoryToolkit::SetControlVisible(ControlId control, bool visible) {
-  controls_.at(control).visible = visible;
+void MemoryToolkit::Arrange(const std::vector<ControlLayout>& controls) {
+  for (const ControlLayout& layout : controls) {
+    MemoryControl& control = controls_.at(layout.control);
+    if (layout.place) control.place = *layout.place;
+    if (layout.points) control.font_points = *layout.points;
+    if (layout.visible) control.visible = *layout.visible;
+  }
 }
 
 MemoryControl& MemoryToolkit::ListControl(ControlId list) {
@@ -329,49 +327,27 @@ MemoryControl& MemoryToolkit::ListControl(ControlId list) {
   return control;
 }
 
-void MemoryToolkit::ListClear(ControlId list) {
-  ListControl(list).rows.clear();
-  repaint_asked_ = true;
-}
-
-void MemoryToolkit::ListAppend(ControlId list, std::string_view row) {
-  ListControl(list).rows.emplace_back(row);
-  repaint_asked_ = true;
-}
-
-void MemoryToolkit::ListInsert(ControlId list, int index, std::string_view row) {
+void MemoryToolkit::ShowTowerRow(ControlId list, int row, std::string_view text) {
   auto& rows = ListControl(list).rows;
-  if (index < 0 || index > static_cast<int>(rows.size())) throw std::out_of_range("list insert");
-  rows.emplace(rows.begin() + index, row);
+  if (row < 0 || row >= static_cast<int>(rows.size())) throw std::out_of_range("tower row");
+  rows[static_cast<std::size_t>(row)] = text;
   repaint_asked_ = true;
 }
 
-void MemoryToolkit::ListRemove(ControlId list, int index) {
-  auto& rows = ListControl(list).rows;
-  if (index < 0 || index >= static_cast<int>(rows.size())) throw std::out_of_range("list remove");
-  rows.erase(rows.begin() + index);
+void MemoryToolkit::ShowGrid(ControlId list, const std::vector<std::string>& rows) {
+  ListControl(list).rows = rows;
   repaint_asked_ = true;
-}
-
-PixelSize MemoryToolkit::PicturePixelSize(ControlId picture) const {
-  const PixelImage& image = pictures_.at(picture);
-  return {image.width, image.height};
 }
 
 // ---- Dialogs -------------------------------------------------------------------------------
 
 Verdict MemoryToolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
-  dialogs_.push_back(DialogRecord{design, kDialogWindow, false, false});
+  dialogs_.push_back(DialogRecord{design, kDialogWindow, true, false});
   AddTopLevelWindow(kDialogWindow, design.caption);
-  events.OnLoad();
   const bool pressed = dialog_action_ == DialogAction::kPressButton;
-  if (pressed && events.OnButtonClick() == Verdict::kEndNow) return Verdict::kEndNow;
+  const Verdict verdict = pressed ? events.OnButtonClick() : Verdict::kGoOn;
   CloseDialog();
-  return Verdict::kGoOn;
-}
-
-void MemoryToolkit::KeepDialogOnTop() {
-  if (!dialogs_.empty() && !dialogs_.back().unloaded) dialogs_.back().topmost = true;
+  return verdict;
 }
 
 void MemoryToolkit::CloseDialog() {
@@ -405,17 +381,8 @@ void MemoryToolkit::RaiseHostWindow(std::string_view title) {
   brought_to_top_ = FindTopLevelWindow(title);
 }
 
-bool MemoryToolkit::PaneExists(WindowHandle pane) const {
-  return (pane == kRaceWindow && core_ != nullptr) || windows_.count(pane) > 0;
-}
-
-PixelRect MemoryToolkit::PaneRect(WindowHandle pane) const {
-  const auto found = windows_.find(pane);
-  return found != windows_.end() ? found->second.rect : PixelRect{};
-}
-
 bool MemoryToolkit::ParentInto(WindowHandle pane) {
-  if (refuse_set_parent_ || !PaneExists(pane)) return false;
+  if (refuse_set_parent_ || !DescribePane(pane).exists) return false;
   window_parent_ = pane;
   if (parented_hook_) parented_hook_();
   return true;
@@ -430,30 +397,26 @@ WindowFacts MemoryToolkit::DescribePane(WindowHandle pane) const {
     return own;
   }
   const auto found = windows_.find(pane);
-  return found == windows_.end() ? WindowFacts{} : found->second.facts;
+  if (found == windows_.end()) return {};
+  WindowFacts facts = found->second.facts;
+  facts.rect = found->second.rect;
+  return facts;
 }
 
 // ---- Pointer and blits
 // ---------------------------------------------------------------------------
 
-void MemoryToolkit::HidePointer() {
-  ++pointer_hides_;
-  pointer_hidden_ = true;
+void MemoryToolkit::ShowPointer(bool shown) {
+  ++(shown ? pointer_shows_ : pointer_hides_);
+  pointer_hidden_ = !shown;
 }
 
-void MemoryToolkit::ShowPointer() {
-  ++pointer_shows_;
-  pointer_hidden_ = false;
-}
-
-void MemoryToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                         std::int32_t height) {
+void MemoryToolkit::DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) {
   ++blits_;
   PixelImage& to = surface_;
   const PixelImage& from = pictures_.at(picture);
-  // A real platform would copy whatever lies past the image; the race never
-  // asks for it, and a test should hear about it if it does.
-  if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
+  const std::int32_t width = from.width;
+  const std::int32_t height = from.height;
   // Whole rows at a time, clipped by the window.
   const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{x});
   const std::int64_t end_column = std::min<std::int64_t>(width, to.width - std::int64_t{x});

@@ -46,7 +46,7 @@ std::string MarkPath() {
 }  // namespace
 
 WaylandToolkit::WaylandToolkit(WaylandConnection& connection, LaunchOptions options)
-    : connection_(connection), options_(std::move(options)), scene_(text_) {}
+    : SceneView(text_), connection_(connection), options_(std::move(options)) {}
 
 WaylandToolkit::~WaylandToolkit() {
   surfaces_.clear();
@@ -88,17 +88,17 @@ std::string WaylandToolkit::Start() {
 
 // ---- Program and loop -------------------------------------------------------------
 
-// The surfaces go up only when the window is shown (ShowWindow): a start
+// The surfaces go up only when the window is shown (Show): a start
 // that ends at once never covers the desk. A handler's kEndNow ends the
 // program on the spot (EndProgram).
 void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
   events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
   caption_ = design.caption;
   placement_ = design.client;
-  scene_.Create(design);
-  scene_.Resize(race_output_->width, race_output_->height);
+  scene().Create(design);
+  scene().Resize(race_output_->width, race_output_->height);
   events_->Check(core.OnLoad());
-  if (!shown_) ShowWindow();
+  if (!shown_) Show(true);
   events_->Check(RunSaverLoop(core, *this, deadlines_));
 }
 
@@ -156,11 +156,11 @@ std::int64_t WaylandToolkit::Ticks(int milliseconds) const {
 void WaylandToolkit::PresentFrame() {
   OutputSurface* race = RaceSurface();
   if (race == nullptr || !shown_) return;
-  scene_.DrawChangedControls();
+  scene().DrawChangedControls();
   for (const auto& [output, surface] : surfaces_) {
     if (output != race_output_) surface->ShowBlack();
   }
-  if (race->frame_due()) race->Present(scene_.canvas());
+  if (race->frame_due()) race->Present(scene().canvas());
   connection_.Flush();
 }
 
@@ -293,10 +293,10 @@ void WaylandToolkit::OnOutputRemoved(Output& output) {
 void WaylandToolkit::ResizeRaceIfConfigured() {
   OutputSurface* race = RaceSurface();
   if (race == nullptr || !race->TakeResized()) return;
-  if (race->width() == scene_.canvas().width() && race->height() == scene_.canvas().height()) {
+  if (race->width() == scene().canvas().width() && race->height() == scene().canvas().height()) {
     return;
   }
-  scene_.Resize(race->width(), race->height());
+  scene().Resize(race->width(), race->height());
   if (events_ != nullptr) events_->OnDisplayChange();
 }
 
@@ -364,14 +364,10 @@ void WaylandToolkit::SetPlacement(const TwipRect& place) { placement_ = place; }
 
 TwipRect WaylandToolkit::Placement() const { return placement_; }
 
-void WaylandToolkit::SetWindowVisible(bool) {}
-
-// The overlay layer is above every window already.
-void WaylandToolkit::KeepOnTop() {}
-
 // Every output gets its surface (only the race's without the layer shell),
 // and the race's is waited for until the compositor has given it a size.
-void WaylandToolkit::ShowWindow() {
+// The overlay layer is above every window already.
+void WaylandToolkit::Show(bool) {
   if (shown_) return;
   shown_ = true;
   for (const auto& output : connection_.outputs()) {
@@ -381,46 +377,6 @@ void WaylandToolkit::ShowWindow() {
   while (!RaceSurface()->configured()) DispatchOrEnd(-1);
   ResizeRaceIfConfigured();
   PresentFrame();
-}
-
-void WaylandToolkit::Repaint() { scene_.Repaint(); }
-
-void WaylandToolkit::SetText(ControlId control, std::string_view text) {
-  scene_.SetText(control, text);
-}
-
-void WaylandToolkit::SetFontSize(ControlId control, float points) {
-  scene_.SetFontSize(control, points);
-}
-
-void WaylandToolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  scene_.SetControlPlace(control, scene::ToPixels(place));
-}
-
-void WaylandToolkit::SetControlVisible(ControlId control, bool visible) {
-  scene_.SetControlVisible(control, visible);
-}
-
-void WaylandToolkit::ListClear(ControlId list) { scene_.ListClear(list); }
-
-void WaylandToolkit::ListAppend(ControlId list, std::string_view row) {
-  scene_.ListAppend(list, row);
-}
-
-void WaylandToolkit::ListInsert(ControlId list, int index, std::string_view row) {
-  scene_.ListInsert(list, index, row);
-}
-
-void WaylandToolkit::ListRemove(ControlId list, int index) { scene_.ListRemove(list, index); }
-
-PixelSize WaylandToolkit::PicturePixelSize(ControlId picture) const {
-  const RgbImage* image = scene_.Picture(picture);
-  return image != nullptr ? PixelSize{image->width, image->height} : PixelSize{};
-}
-
-void WaylandToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                          std::int32_t height) {
-  scene_.Blit(picture, x, y, width, height);
 }
 
 // ---- Host and pointer --------------------------------------------------------------------
@@ -456,22 +412,19 @@ bool WaylandToolkit::ClaimFullScreen() {
 bool WaylandToolkit::HostWindowExists(std::string_view) const { return false; }
 void WaylandToolkit::RaiseHostWindow(std::string_view) {}
 WindowFacts WaylandToolkit::DescribePane(WindowHandle) const { return {}; }
-bool WaylandToolkit::PaneExists(WindowHandle) const { return false; }
-PixelRect WaylandToolkit::PaneRect(WindowHandle) const { return {}; }
 bool WaylandToolkit::ParentInto(WindowHandle) { return false; }
 
 // Hidden at once if the pointer is over a surface of ours already, and at
 // every enter after.
-void WaylandToolkit::HidePointer() {
-  pointer_hidden_ = true;
+// Only an ending shows it again, and the compositor draws its own cursor
+// once our surfaces are gone.
+void WaylandToolkit::ShowPointer(bool shown) {
+  pointer_hidden_ = !shown;
+  if (shown) return;
   if (connection_.pointer() != nullptr && SurfaceOf(connection_.pointer_surface()) != nullptr) {
     wl_pointer_set_cursor(connection_.pointer(), enter_serial_, nullptr, 0, 0);
   }
 }
-
-// Only an ending shows it again, and the compositor draws its own cursor
-// once our surfaces are gone.
-void WaylandToolkit::ShowPointer() { pointer_hidden_ = false; }
 
 // ---- Dialogs ----------------------------------------------------------------------------
 
@@ -488,11 +441,10 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
   OutputSurface dialog(connection_, design.caption, size.width, size.height);
   dialog_ = &dialog;
   dialog_scene_ = &dialog_scene;
-  dialog_close_asked_ = dialog_clicked_ = false;
-  events.OnLoad();
+  dialog_clicked_ = false;
   while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
   dialog_scene.Resize(dialog.width(), dialog.height());
-  while (!dialog.closed() && !dialog_close_asked_) {
+  while (!dialog.closed()) {
     dialog_scene.DrawChangedControls();
     if (dialog.frame_due()) dialog.Present(dialog_scene.canvas());
     DispatchOrEnd(-1);
@@ -505,11 +457,6 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
   connection_.Flush();
   return Verdict::kGoOn;
 }
-
-// A toplevel's place is the compositor's to choose.
-void WaylandToolkit::KeepDialogOnTop() {}
-
-void WaylandToolkit::CloseDialog() { dialog_close_asked_ = true; }
 
 void WaylandToolkit::OnDialogButton(bool pressed) {
   const bool over = connection_.pointer_surface() == dialog_->surface();

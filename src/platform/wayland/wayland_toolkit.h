@@ -16,6 +16,7 @@
 
 #include "platform/common/scene/freetype_text.h"
 #include "platform/common/scene/race_scene.h"
+#include "platform/common/scene/scene_view.h"
 #include "platform/wayland/launch_options.h"
 #include "platform/wayland/output_surface.h"
 #include "platform/wayland/termination_signals.h"
@@ -34,7 +35,7 @@ inline constexpr std::int64_t kIdleFramePeriodNanoseconds = 16'667'000;
 class WaylandToolkit final : public Platform,
                              public Clock,
                              public Screen,
-                             public RaceView,
+                             public scene::SceneView,
                              public Dialogs,
                              public Host,
                              public Pointer,
@@ -61,40 +62,19 @@ class WaylandToolkit final : public Platform,
   std::vector<MonitorArea> Monitors() const override;
   void CoverMonitors(const std::vector<PixelRect>& covers) override;
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override;
-  void CloseDialog() override;
 
   // The race view, the host and the pointer
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
-  void SetWindowVisible(bool visible) override;
-  void KeepOnTop() override;
-  void ShowWindow() override;
-  void Repaint() override;
-  void SetText(ControlId control, std::string_view text) override;
-  void SetFontSize(ControlId control, float points) override;
-  void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  void SetControlVisible(ControlId control, bool visible) override;
-  void ListClear(ControlId list) override;
-  void ListAppend(ControlId list, std::string_view row) override;
-  void ListInsert(ControlId list, int index, std::string_view row) override;
-  void ListRemove(ControlId list, int index) override;
-  PixelSize PicturePixelSize(ControlId picture) const override;
-  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-            std::int32_t height) override;
+  void Show(bool on_top) override;
   bool FullScreenSaverRunning(std::string_view caption) const override;
   bool ClaimFullScreen() override;
   bool HostWindowExists(std::string_view title) const override;
   void RaiseHostWindow(std::string_view title) override;
   WindowFacts DescribePane(WindowHandle pane) const override;
-  bool PaneExists(WindowHandle pane) const override;
-  PixelRect PaneRect(WindowHandle pane) const override;
   bool ParentInto(WindowHandle pane) override;
-  void HidePointer() override;
-  void ShowPointer() override;
-
-  const scene::RaceScene& scene() const { return scene_; }
+  void ShowPointer(bool shown) override;
 
  private:
   // Input is queued where the compositor tells it and handed to the core
@@ -145,7 +125,6 @@ class WaylandToolkit final : public Platform,
   ClockSeededRandom random_{*this};
   FrameDeadlines deadlines_{kIdleFramePeriodNanoseconds};
   scene::FreeTypeText text_;
-  scene::RaceScene scene_;
   std::map<const Output*, std::unique_ptr<OutputSurface>> surfaces_;
   const Output* race_output_ = nullptr;
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
@@ -166,7 +145,6 @@ class WaylandToolkit final : public Platform,
   double dialog_y_ = -1;
   std::optional<ControlId> dialog_pressed_;
   bool dialog_clicked_ = false;
-  bool dialog_close_asked_ = false;
 };
 
 }  // namespace korvix::wayland

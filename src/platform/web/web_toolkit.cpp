@@ -78,7 +78,7 @@ void WebToolkit::Run(const WindowDesign& design, SaverCore& core) {
   emscripten_set_canvas_element_size("#race", PageWidth(), PageHeight());
   Handle(core.OnLoad());
   if (ended_) return;
-  if (!shown_) ShowWindow();
+  if (!shown_) Show(true);
   emscripten_set_keydown_callback(kPage, this, EM_TRUE, OnKeyDown);
   emscripten_set_mousedown_callback(kPage, this, EM_TRUE, OnMouse);
   emscripten_set_mouseup_callback(kPage, this, EM_TRUE, OnMouse);
@@ -177,13 +177,13 @@ void WebToolkit::SetCaption(std::string_view caption) {
   SetPageTitle(std::string(caption).c_str());
 }
 
-void WebToolkit::ShowWindow() {
+// The page is always on top.
+void WebToolkit::Show(bool) {
   shown_ = true;
   Present();
 }
 
-void WebToolkit::HidePointer() { SetPointerShown(false); }
-void WebToolkit::ShowPointer() { SetPointerShown(true); }
+void WebToolkit::ShowPointer(bool shown) { SetPointerShown(shown); }
 
 // ---- Input ------------------------------------------------------------------------
 

@@ -39,26 +39,19 @@ class WebToolkit final : public Platform,
   std::vector<MonitorArea> Monitors() const override;
   void CoverMonitors(const std::vector<PixelRect>&) override {}
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override {}
-  void CloseDialog() override {}
 
   // The race window, the host and the pointer
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override { placement_ = place; }
   TwipRect Placement() const override { return placement_; }
-  void SetWindowVisible(bool) override {}
-  void KeepOnTop() override {}
-  void ShowWindow() override;
+  void Show(bool on_top) override;
   bool FullScreenSaverRunning(std::string_view) const override { return false; }
   bool ClaimFullScreen() override { return true; }
   bool HostWindowExists(std::string_view) const override { return false; }
   void RaiseHostWindow(std::string_view) override {}
   WindowFacts DescribePane(WindowHandle) const override { return {}; }
-  bool PaneExists(WindowHandle) const override { return false; }
-  PixelRect PaneRect(WindowHandle) const override { return {}; }
   bool ParentInto(WindowHandle) override { return false; }
-  void HidePointer() override;
-  void ShowPointer() override;
+  void ShowPointer(bool shown) override;
 
   // Called by the page's listeners and its animation-frame loop, which Run
   // registers: each event goes to the core at once. Nothing reaches the
