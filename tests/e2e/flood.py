@@ -124,9 +124,16 @@ def watch_one_race(s, start, press_key, kind):
     what = f"under the {kind} flood" if kind else "without a flood"
     check(y1 is not None and y2 is not None, f"no car in the pole's lane at {FIRST_LOOK} s and {SECOND_LOOK} s "
                                              f"{what} ({y1}, {y2})")
-    fps = (y1 - y2) / 2 / (second.taken_at - first.taken_at)
+    # A screenshot's pixels are read at some moment while it is taken, and
+    # on a loaded machine under a flood taking one may last a good part of
+    # the time between the two: the rate lies between these bounds.
+    frames = (y1 - y2) / 2
+    span = second.taken_at - first.taken_at
+    slack = (first.spread + second.spread) / 2
+    fps = (frames / (span + slack), frames / (span - slack) if span > slack else float("inf"))
     rate = f", {flood.sent / (SECOND_LOOK + 0.1):.0f} events/s" if flood else ""
-    s.note(f"{what}: {fps:.0f} frames/s, pole car's top row {y1} at {FIRST_LOOK} s, key to exit {took:.2f} s{rate}")
+    s.note(f"{what}: {frames / span:.0f} frames/s ({fps[0]:.0f} to {fps[1]:.0f}), pole car's top row {y1} at "
+           f"{FIRST_LOOK} s, key to exit {took:.2f} s{rate}")
     return fps, y1, took
 
 
@@ -135,12 +142,14 @@ def check_floods(s, start, press_key):
     second, the pole car at the same height at the same time, and a key ends
     it as soon."""
     quiet_fps, quiet_top, quiet_took = watch_one_race(s, start, press_key, None)
-    check(40 <= quiet_fps <= 80, f"{quiet_fps:.0f} frames/s without a flood, expected near the 60 Hz refresh")
+    check(quiet_fps[0] <= 80 and quiet_fps[1] >= 40,
+          f"{quiet_fps[0]:.0f} to {quiet_fps[1]:.0f} frames/s without a flood, expected near the 60 Hz refresh")
     for kind in ("pointer", "window"):
         with s.part(f"{kind}_flood"):
             fps, top, took = watch_one_race(s, start, press_key, kind)
-            check(abs(fps - quiet_fps) <= 6, f"{fps:.0f} frames/s under the {kind} flood, "
-                                              f"{quiet_fps:.0f} without")
+            check(fps[0] <= quiet_fps[1] + 6 and quiet_fps[0] <= fps[1] + 6,
+                  f"{fps[0]:.0f} to {fps[1]:.0f} frames/s under the {kind} flood, "
+                  f"{quiet_fps[0]:.0f} to {quiet_fps[1]:.0f} without")
             check(abs(top - quiet_top) <= 24, f"the pole car's top row at {FIRST_LOOK} s is {top} under the {kind} "
                                               f"flood, {quiet_top} without")
             check(took <= max(1.5, quiet_took + 0.5), f"a key took {took:.2f} s to end the saver under the {kind} "

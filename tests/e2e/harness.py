@@ -124,11 +124,14 @@ def e2e(screen=(1024, 768), group=None, cost=10, monitors=(), fresh_prefix=False
 class Image:
     """An RGB screenshot, 8 bits per channel."""
 
-    def __init__(self, width, height, data, taken_at):
+    def __init__(self, width, height, data, taken_at, spread=0.0):
         self.width = width
         self.height = height
         self.data = data
         self.taken_at = taken_at
+        # How long taking it took: the pixels were read some time within
+        # taken_at +- spread / 2.
+        self.spread = spread
 
     def pixel(self, x, y):
         at = (y * self.width + x) * 3
@@ -669,7 +672,8 @@ class Session:
         taken_after = time.monotonic()
         data = result.stdout
         check(len(data) == width * height * 3, f"screenshot has {len(data)} bytes, not {width}x{height}x3")
-        return self.kept(Image(width, height, data, (taken_before + taken_after) / 2), keep)
+        image = Image(width, height, data, (taken_before + taken_after) / 2, taken_after - taken_before)
+        return self.kept(image, keep)
 
     def kept(self, image, name=None):
         """`image`, kept among the last 40 screenshots for the artifacts."""

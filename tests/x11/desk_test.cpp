@@ -97,9 +97,69 @@ const PixelBox kAbove{0, -1080, 1920, 1080};
 INSTANTIATE_TEST_SUITE_P(
     Desks, PrimaryTable,
     ::testing::Values(PrimaryCase{"the server's mark", {{kLeft, false}, {kRight, true}}, 1},
-                      PrimaryCase{"no mark: the one at the origin", {{kAbove}, {kLeft}}, 1},
+                      PrimaryCase{
+                          "no mark: the first, not the one at the origin", {{kAbove}, {kLeft}}, 0},
                       PrimaryCase{"no mark, none at the origin", {{kRight}, {kAbove}}, 0},
                       PrimaryCase{"one monitor", {{kLeft}}, 0}, PrimaryCase{"no monitor", {}, -1}),
+    korvix::testing::PrintedCaseName());
+
+struct BelievedCase {
+  const char* what;
+  std::vector<DeskMonitor> randr;
+  std::vector<DeskMonitor> xinerama;
+  std::vector<DeskMonitor> believed;
+};
+
+void PrintTo(const BelievedCase& c, std::ostream* out) { *out << c.what; }
+
+class BelievedTable : public ::testing::TestWithParam<BelievedCase> {};
+
+TEST_P(BelievedTable, BelievesXineramaOnlyWhereItSeesMoreThanOneRandRMonitor) {
+  const BelievedCase& desk = GetParam();
+  const std::vector<DeskMonitor> believed = BelievedMonitors(desk.randr, desk.xinerama);
+  ASSERT_EQ(believed.size(), desk.believed.size()) << desk.what;
+  for (std::size_t i = 0; i < believed.size(); ++i) {
+    const PixelBox& got = believed[i].area;
+    const PixelBox& want = desk.believed[i].area;
+    EXPECT_TRUE(got.x == want.x && got.y == want.y && got.width == want.width &&
+                got.height == want.height)
+        << desk.what << ", monitor " << i << " at " << got.x << "," << got.y << " " << got.width
+        << "x" << got.height;
+    EXPECT_EQ(believed[i].primary, desk.believed[i].primary) << desk.what << ", monitor " << i;
+    EXPECT_DOUBLE_EQ(believed[i].refresh_hz, desk.believed[i].refresh_hz)
+        << desk.what << ", monitor " << i;
+  }
+}
+
+const PixelBox kBoth{0, 0, 1824, 768};
+const PixelBox kTileLeft{0, 0, 1920, 2160};
+const PixelBox kTileRight{1920, 0, 1920, 2160};
+
+INSTANTIATE_TEST_SUITE_P(
+    Desks, BelievedTable,
+    ::testing::Values(BelievedCase{"RandR joins two heads, Xinerama tells them apart",
+                                   {{kBoth, true, 75.0}},
+                                   {{kLeft, false}, {kRight, false}},
+                                   {{kLeft, false, 75.0}, {kRight, false, 75.0}}},
+                      BelievedCase{"a nested server's first head only, and Xinerama's two",
+                                   {{kLeft, true, 0.0}},
+                                   {{kLeft}, {kRight}},
+                                   {{kLeft, false, 0.0}, {kRight, false, 0.0}}},
+                      BelievedCase{
+                          "no RandR: Xinerama", {}, {{kLeft}, {kRight}}, {{kLeft}, {kRight}}},
+                      BelievedCase{"RandR's two monitors over Xinerama's two",
+                                   {{kRight, true, 144.0}, {kLeft, false, 60.0}},
+                                   {{kLeft}, {kRight}},
+                                   {{kRight, true, 144.0}, {kLeft, false, 60.0}}},
+                      BelievedCase{"a tiled panel: one RandR monitor, one Xinerama screen",
+                                   {{{0, 0, 3840, 2160}, true, 60.0}},
+                                   {{{0, 0, 3840, 2160}}},
+                                   {{{0, 0, 3840, 2160}, true, 60.0}}},
+                      BelievedCase{"RandR's two tiles, Xinerama's one screen",
+                                   {{kTileLeft, false, 60.0}, {kTileRight, false, 60.0}},
+                                   {{{0, 0, 3840, 2160}}},
+                                   {{kTileLeft, false, 60.0}, {kTileRight, false, 60.0}}},
+                      BelievedCase{"neither", {}, {}, {}}),
     korvix::testing::PrintedCaseName());
 
 TEST(MonitorShowing, FindsTheMonitorUnderAWindowsCentre) {

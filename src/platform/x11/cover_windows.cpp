@@ -36,7 +36,8 @@ Window CoverWindows::Create(const PixelBox& place, Cursor cursor) const {
   attributes.colormap = format_.colormap;
   attributes.override_redirect = True;
   attributes.cursor = cursor;
-  attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask;
+  attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask |
+                          VisibilityChangeMask;
   const Window window = XCreateWindow(
       display, connection_.root(), place.x, place.y,
       static_cast<unsigned>(std::max(1, place.width)),
@@ -50,12 +51,12 @@ Window CoverWindows::Create(const PixelBox& place, Cursor cursor) const {
   return window;
 }
 
-bool CoverWindows::IsCover(Window window) const {
+bool CoverWindows::Covers(Window window) const {
   return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
 }
 
 bool CoverWindows::Handle(const XEvent& event) {
-  if (!IsCover(event.xany.window)) return false;
+  if (!Covers(event.xany.window)) return false;
   switch (event.type) {
     case KeyPress:
       DeliverKey(event.xkey, events_);

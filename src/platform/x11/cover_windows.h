@@ -28,12 +28,12 @@ class CoverWindows {
   void Lay(const std::vector<PixelBox>& places, int origin_x, int origin_y, Cursor cursor);
   const std::vector<Window>& windows() const { return windows_; }
 
+  bool Covers(Window window) const;
   // True when the event was a cover's.
   bool Handle(const XEvent& event);
 
  private:
   Window Create(const PixelBox& place, Cursor cursor) const;
-  bool IsCover(Window window) const;
 
   const DisplayConnection& connection_;
   PixelFormat format_;

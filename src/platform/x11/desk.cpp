@@ -23,6 +23,9 @@ struct ResourcesDeleter {
 struct CrtcDeleter {
   void operator()(XRRCrtcInfo* crtc) const { XRRFreeCrtcInfo(crtc); }
 };
+struct MonitorsDeleter {
+  void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
+};
 
 double RefreshOf(const XRRScreenResources& resources, RRMode mode) {
   for (int i = 0; i < resources.nmode; ++i) {
@@ -60,12 +63,30 @@ void MarkPrimary(std::vector<DeskMonitor>& monitors) {
   if (monitors.empty()) return;
   auto primary = std::find_if(monitors.begin(), monitors.end(),
                               [](const DeskMonitor& monitor) { return monitor.primary; });
-  if (primary == monitors.end()) {
-    primary = std::find_if(monitors.begin(), monitors.end(),
-                           [](const DeskMonitor& monitor) { return Holds(monitor.area, 0, 0); });
-  }
   if (primary == monitors.end()) primary = monitors.begin();
   for (DeskMonitor& monitor : monitors) monitor.primary = &monitor == &*primary;
+}
+
+// As XScreenSaver does: a server whose heads are joined into one RandR
+// screen still tells them apart through Xinerama.
+std::vector<DeskMonitor> BelievedMonitors(std::vector<DeskMonitor> randr,
+                                          std::vector<DeskMonitor> xinerama) {
+  if (randr.size() > 1 || xinerama.size() <= randr.size()) return randr;
+  const double refresh_hz = randr.empty() ? 0.0 : randr.front().refresh_hz;
+  for (DeskMonitor& monitor : xinerama) {
+    monitor.refresh_hz = refresh_hz;
+    monitor.primary = false;
+  }
+  return xinerama;
+}
+
+bool SameMonitors(const std::vector<DeskMonitor>& one, const std::vector<DeskMonitor>& other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                    [](const DeskMonitor& a, const DeskMonitor& b) {
+                      return a.area.x == b.area.x && a.area.y == b.area.y &&
+                             a.area.width == b.area.width && a.area.height == b.area.height &&
+                             a.primary == b.primary && a.refresh_hz == b.refresh_hz;
+                    });
 }
 
 const DeskMonitor* MonitorShowing(const std::vector<DeskMonitor>& monitors, const PixelBox& box) {
@@ -85,6 +106,7 @@ DeskWatch::DeskWatch(Display* display, Window root) : display_(display), root_(r
   int minor = 0;
   randr_ = XRRQueryExtension(display, &randr_event_base_, &error_base) == True &&
            XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || minor >= 2);
+  randr_monitors_ = randr_ && (major > 1 || minor >= 5);
   if (randr_) XRRSelectInput(display, root, RRScreenChangeNotifyMask);
 }
 
@@ -93,7 +115,7 @@ std::vector<DeskMonitor> DeskWatch::Read() const {
   // take a real one a noticeable while.
   std::vector<DeskMonitor> monitors = ReadRandR(false);
   if (monitors.empty()) monitors = ReadRandR(true);
-  if (monitors.empty()) monitors = ReadXinerama();
+  monitors = BelievedMonitors(std::move(monitors), ReadXinerama());
   if (monitors.empty()) {
     const int screen = DefaultScreen(display_);
     monitors.push_back(
@@ -119,6 +141,26 @@ std::vector<DeskMonitor> DeskWatch::ReadRandR(bool poll) const {
         {{crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)},
          primary != None && ShowsOutput(*crtc, primary),
          RefreshOf(*resources, crtc->mode)});
+  }
+  if (monitors.empty() || !randr_monitors_) return monitors;
+  std::vector<DeskMonitor> joined = ReadRandRMonitors(monitors);
+  return joined.empty() ? monitors : joined;
+}
+
+// The active monitors, each at the refresh of the CRTC under its centre: a
+// tiled panel's CRTCs all run one mode, and a monitor made by hand may name
+// no output at all.
+std::vector<DeskMonitor> DeskWatch::ReadRandRMonitors(const std::vector<DeskMonitor>& crtcs) const {
+  int count = 0;
+  std::unique_ptr<XRRMonitorInfo, MonitorsDeleter> listed(
+      XRRGetMonitors(display_, root_, True, &count));
+  std::vector<DeskMonitor> monitors;
+  for (int i = 0; listed != nullptr && i < count; ++i) {
+    const XRRMonitorInfo& info = listed.get()[i];
+    if (info.width <= 0 || info.height <= 0) continue;
+    const PixelBox area{info.x, info.y, info.width, info.height};
+    const DeskMonitor* shown = MonitorShowing(crtcs, area);
+    monitors.push_back({area, info.primary != 0, shown != nullptr ? shown->refresh_hz : 0.0});
   }
   return monitors;
 }

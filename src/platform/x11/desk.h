@@ -1,6 +1,9 @@
-// The monitors of the X screen and their refresh: read with XRandR, with
-// Xinerama where the server has no RandR (a nested server's desk of several
-// screens), and as the one whole screen where it has neither.
+// The monitors of the X screen and their refresh: RandR's monitors (which
+// join a tiled panel into one and follow `xrandr --setmonitor`), its CRTCs
+// on a server older than RandR 1.5, Xinerama's screens where RandR is
+// missing or sees one monitor while Xinerama sees more (a nested server's
+// desk of several screens, drivers that join heads), and the one whole
+// screen where there is none of them.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -31,8 +34,16 @@ double RefreshRateOfMode(unsigned long dot_clock, unsigned int h_total, unsigned
 double PacingRate(double refresh_hz);
 
 // Exactly one monitor marked primary: the one the server marks, else the
-// one holding the root's origin, else the first. Empty stays empty.
+// first. Empty stays empty.
 void MarkPrimary(std::vector<DeskMonitor>& monitors);
+
+// RandR's monitors, unless it sees at most one and Xinerama sees more: then
+// Xinerama's, at the refresh of RandR's one monitor.
+std::vector<DeskMonitor> BelievedMonitors(std::vector<DeskMonitor> randr,
+                                          std::vector<DeskMonitor> xinerama);
+
+// The same places, marks and refresh rates, in the same order.
+bool SameMonitors(const std::vector<DeskMonitor>& one, const std::vector<DeskMonitor>& other);
 
 // The monitor whose area holds the centre of `box` (root pixels), else the
 // primary one; nullptr for an empty desk.
@@ -51,11 +62,13 @@ class DeskWatch {
 
  private:
   std::vector<DeskMonitor> ReadRandR(bool poll) const;
+  std::vector<DeskMonitor> ReadRandRMonitors(const std::vector<DeskMonitor>& crtcs) const;
   std::vector<DeskMonitor> ReadXinerama() const;
 
   Display* display_;
   Window root_;
   bool randr_ = false;
+  bool randr_monitors_ = false;  // RandR 1.5
   int randr_event_base_ = 0;
 };
 

@@ -1,8 +1,44 @@
 #include "platform/x11/fonts.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 namespace korvix::x11 {
+namespace {
+
+// Fontconfig reads a file and the folder it names at once, FreeType a font
+// file: with fewer than two descriptors free, no font can be opened.
+bool DescriptorsRunOut() {
+  const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int second = first >= 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  const bool ran_out = (first < 0 || second < 0) && errno == EMFILE;
+  for (int fd : {first, second}) {
+    if (fd >= 0) close(fd);
+  }
+  return ran_out;
+}
+
+std::string NoFontMessage(bool descriptors_short) {
+  if (!descriptors_short) {
+    return "korvix: no usable font (fontconfig finds none); the race runs without its texts\n";
+  }
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  return "korvix: no font could be opened: the process may open only " +
+         std::to_string(limit.rlim_cur) + " files (ulimit -n); the race runs without its texts\n";
+}
+
+}  // namespace
+
+FontCache::FontCache(Display* display, int screen)
+    : display_(display), screen_(screen), descriptors_short_(DescriptorsRunOut()) {
+  FcInit();
+}
 
 FontCache::~FontCache() {
   for (auto& [key, font] : fonts_) XftFontClose(display_, font);
@@ -25,8 +61,7 @@ XftFont* FontCache::Open(const FontDesign& font) {
     fonts_[key] = opened;
   } else if (!told_none_) {
     told_none_ = true;
-    std::fputs("korvix: no usable font (fontconfig finds none); the race runs without its texts\n",
-               stderr);
+    std::fputs(NoFontMessage(descriptors_short_ || DescriptorsRunOut()).c_str(), stderr);
   }
   return opened;
 }

@@ -23,13 +23,17 @@ struct TextExtents {
 // Opened fonts, each kept until the cache goes.
 class FontCache {
  public:
-  FontCache(Display* display, int screen) : display_(display), screen_(screen) {}
+  // Reads fontconfig's configuration and caches at once: made before what
+  // else takes descriptors, so that a process allowed few still finds its
+  // fonts.
+  FontCache(Display* display, int screen);
   ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
-  // nullptr when fontconfig finds no font at all; the texts are then left
-  // out, and the first such answer says so on standard error, once.
+  // nullptr when no font can be opened; the texts are then left out, and
+  // the first such answer says why on standard error, once: fontconfig
+  // found none, or the process may open no more files.
   XftFont* Open(const FontDesign& font);
   TextExtents Measure(XftFont* font, std::string_view text) const;
 
@@ -39,6 +43,8 @@ class FontCache {
   int screen_;
   std::map<Key, XftFont*> fonts_;
   bool told_none_ = false;
+  // Descriptors ran out while fontconfig read its configuration.
+  bool descriptors_short_ = false;
 };
 
 }  // namespace korvix::x11

@@ -20,11 +20,11 @@ std::string MissingTargetError(const DisplayConnection& connection, const Launch
 std::string UnusableVisualError(const DisplayConnection& connection, const LaunchOptions& options) {
   Display* display = connection.display();
   if (!options.hosted()) {
-    int depth = 0;
-    if (OwnWindowVisual(display, connection.screen(), &depth) != nullptr) return {};
-    return "the screen has no TrueColor or DirectColor visual (its default is " +
-           VisualClassName(DefaultVisual(display, connection.screen())) +
-           "); korvix draws in true colour only";
+    bool created = false;
+    const auto format = OwnWindowFormat(display, connection.screen(), connection.root(), &created);
+    if (format && created) XFreeColormap(display, format->colormap);
+    if (format) return {};
+    return NoColourVisualMessage(display, connection.screen());
   }
   const Window host =
       options.placement == Placement::kRootWindow ? connection.root() : options.window_id;

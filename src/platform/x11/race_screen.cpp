@@ -59,7 +59,7 @@ void RaceScreen::Create(const WindowDesign& design, const RaceScreenSetup& setup
   attributes.border_pixel = 0;
   attributes.colormap = format_.colormap;
   attributes.override_redirect = setup.override_redirect ? True : False;
-  attributes.event_mask = ExposureMask | StructureNotifyMask;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
   if (setup.takes_input) {
     attributes.event_mask |= KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   }

@@ -1,6 +1,5 @@
 #include "platform/x11/signal_watch.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -16,19 +15,18 @@ SignalWatch::SignalWatch() {
   sigemptyset(&watched_);
   sigaddset(&watched_, SIGTERM);
   sigaddset(&watched_, SIGINT);
-  int notice[2] = {-1, -1};
   if (pthread_sigmask(SIG_BLOCK, &watched_, &before_) != 0) return;
   signal_fd_ = signalfd(-1, &watched_, SFD_CLOEXEC);
   stop_fd_ = eventfd(0, EFD_CLOEXEC);
-  if (signal_fd_ < 0 || stop_fd_ < 0 || pipe2(notice, O_CLOEXEC | O_NONBLOCK) != 0) {
-    if (signal_fd_ >= 0) close(signal_fd_);
-    if (stop_fd_ >= 0) close(stop_fd_);
-    signal_fd_ = stop_fd_ = -1;
+  notice_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (signal_fd_ < 0 || stop_fd_ < 0 || notice_fd_ < 0) {
+    for (int fd : {signal_fd_, stop_fd_, notice_fd_}) {
+      if (fd >= 0) close(fd);
+    }
+    signal_fd_ = stop_fd_ = notice_fd_ = -1;
     pthread_sigmask(SIG_SETMASK, &before_, nullptr);
     return;
   }
-  notice_read_ = notice[0];
-  notice_write_ = notice[1];
   thread_ = std::thread(&SignalWatch::Watch, this);
 }
 
@@ -41,7 +39,7 @@ SignalWatch::~SignalWatch() {
   } else {
     thread_.join();
   }
-  for (int fd : {signal_fd_, stop_fd_, notice_read_, notice_write_}) close(fd);
+  for (int fd : {signal_fd_, stop_fd_, notice_fd_}) close(fd);
   pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
@@ -55,8 +53,8 @@ void SignalWatch::Watch() {
   signalfd_siginfo info{};
   if (read(signal_fd_, &info, sizeof(info)) != static_cast<ssize_t>(sizeof(info))) return;
   received_ = static_cast<int>(info.ssi_signo);
-  const char notice = 1;
-  if (write(notice_write_, &notice, 1) < 0) EndBySignal(received_);
+  const std::uint64_t notice = 1;
+  if (write(notice_fd_, &notice, sizeof(notice)) < 0) EndBySignal(received_);
   pollfd stop = {stop_fd_, POLLIN, 0};
   if (poll(&stop, 1, static_cast<int>(kGrace.count())) > 0) return;
   EndBySignal(received_);
@@ -64,8 +62,11 @@ void SignalWatch::Watch() {
 
 // Asked once a frame: the flag spares a system call while no signal came.
 int SignalWatch::TakePending() {
-  char notice = 0;
-  if (received_ == 0 || notice_read_ < 0 || read(notice_read_, &notice, 1) != 1) return 0;
+  std::uint64_t notice = 0;
+  if (received_ == 0 || notice_fd_ < 0 ||
+      read(notice_fd_, &notice, sizeof(notice)) != static_cast<ssize_t>(sizeof(notice))) {
+    return 0;
+  }
   return received_;
 }
 

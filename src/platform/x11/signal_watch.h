@@ -27,7 +27,7 @@ class SignalWatch {
 
   // Readable once a signal came; -1 when the system refused a watch (the
   // signals then keep their default action).
-  int fd() const { return notice_read_; }
+  int fd() const { return notice_fd_; }
   // The signal that came, or 0.
   int TakePending();
   // Dies by `signal` with its default action: called by the ending that a
@@ -39,10 +39,11 @@ class SignalWatch {
 
   sigset_t watched_{};
   sigset_t before_{};
+  // Three descriptors in all: a process allowed few keeps the rest for
+  // its fonts.
   int signal_fd_ = -1;
   int stop_fd_ = -1;
-  int notice_read_ = -1;
-  int notice_write_ = -1;
+  int notice_fd_ = -1;
   std::atomic<int> received_{0};
   std::thread thread_;
 };

@@ -61,7 +61,10 @@ TextWindow::TextWindow(const DisplayConnection& connection, const PixelFormat& f
   connection.SetUtf8Property(window_, connection.net_wm_name(), "");
   if (kind == TextKind::kList) PublishRows();
   XRenderColor fore = RenderColour(colours.fore_rgb);
-  XftColorAllocValue(display, format.visual, format.colormap, &fore, &fore_);
+  // A DirectColor map of our own has every cell taken by its ramp: no cell
+  // is left to allocate, and the packed pixel is the colour.
+  fore_allocated_ = XftColorAllocValue(display, format.visual, format.colormap, &fore, &fore_);
+  if (!fore_allocated_) fore_ = {format.Pack(colours.fore_rgb), fore};
   cells_.Reset(font_, std::max(1, place.height));
   gc_ = XCreateGC(display, window_, 0, nullptr);
   XSetGraphicsExposures(display, gc_, False);
@@ -71,7 +74,7 @@ TextWindow::~TextWindow() {
   Display* display = connection_.display();
   if (draw_ != nullptr) XftDrawDestroy(draw_);
   if (buffer_ != None) XFreePixmap(display, buffer_);
-  XftColorFree(display, format_.visual, format_.colormap, &fore_);
+  if (fore_allocated_) XftColorFree(display, format_.visual, format_.colormap, &fore_);
   XFreeGC(display, gc_);
   XDestroyWindow(display, window_);
 }

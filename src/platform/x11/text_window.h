@@ -88,6 +88,7 @@ class TextWindow {
   XftFont* font_;
   unsigned long back_pixel_;
   XftColor fore_{};
+  bool fore_allocated_ = false;
   Window window_ = None;
   Pixmap buffer_ = None;
   int buffer_width_ = 0;

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,12 +126,17 @@ Wake X11Toolkit::WaitUntil(std::optional<std::int64_t> deadline) {
   if (XPending(connection_.display()) > 0) return Wake::kEvents;
   const std::int64_t now = Now();
   if (deadline && *deadline <= now) return FrameDue(now);
+  // A raise held back wakes the wait before the frame is due.
+  std::optional<std::int64_t> until = deadline;
+  const std::optional<std::int64_t> raise = RaiseDeadline();
+  const bool raise_first = raise && (!until || *raise < *until);
+  if (raise_first) until = std::max(*raise, now);
   timespec timeout{};
-  if (deadline) {
-    timeout.tv_sec = static_cast<std::time_t>((*deadline - now) / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>((*deadline - now) % 1'000'000'000);
+  if (until) {
+    timeout.tv_sec = static_cast<std::time_t>((*until - now) / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>((*until - now) % 1'000'000'000);
   }
-  if (Poll(deadline ? &timeout : nullptr) || !deadline) return Wake::kEvents;
+  if (Poll(until ? &timeout : nullptr) || !deadline || raise_first) return Wake::kEvents;
   // Nothing arrived: the dispatch that follows a frame's deadline need not
   // ask the connection again.
   nothing_arrived_ = true;
@@ -160,6 +166,7 @@ Verdict X11Toolkit::DispatchEvents() {
     XNextEvent(display, &event);
     Dispatch(event);
   }
+  RaiseIfDue();
   DrawChangedTexts();
   return Verdict::kGoOn;
 }
@@ -214,6 +221,13 @@ void X11Toolkit::Dispatch(const XEvent& event) {
   if (open_dialog_ != nullptr && open_dialog_->Handle(event)) return;
   XEvent change = event;
   if (desk_watch_.IsChange(change)) return OnDeskChanged();
+  // A monitor made or removed by hand (xrandr --setmonitor) tells only of
+  // the root's configuration.
+  if (event.type == ConfigureNotify && event.xconfigure.window == connection_.root()) {
+    if (!SameMonitors(desk_watch_.Read(), desk_)) OnDeskChanged();
+    return;
+  }
+  if (screen_ != nullptr && OnStackingEvent(event)) return;
   if (covers_ != nullptr && covers_->Handle(event)) return;
   if (screen_ == nullptr) return;
   const Window race_window = screen_->window();
@@ -239,6 +253,8 @@ void X11Toolkit::OnRaceWindowMapped() {
   if (pane_ != None) return;
   Display* display = connection_.display();
   const Window window = screen_->window();
+  // No window manager installs the colour map of a window it does not manage.
+  if (own_colormap_) XInstallColormap(display, format_.colormap);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   if (!pointer_hidden_ || grabbed_) return;
   XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);

@@ -109,6 +109,12 @@ class X11Toolkit final : public Platform,
   void EndOnSignal();
   void EndOnErrorStream();
   void OnDeskChanged();
+  // Kept on top: another window mapped or raised over ours, or ours found
+  // obscured, raises ours again at the next dispatch, once a frame at most.
+  void KeepOnTop();
+  bool OnStackingEvent(const XEvent& event);
+  void RaiseIfDue();
+  std::optional<std::int64_t> RaiseDeadline() const;
   void PaceAtRefresh();
   void ReportPointerPosition();
   void StartFrameRateOverlay(const FontDesign& font);
@@ -121,10 +127,11 @@ class X11Toolkit final : public Platform,
 
   DisplayConnection& connection_;
   LaunchOptions options_;
+  // The fonts first: see FontCache.
+  FontCache fonts_;
   SignalWatch signals_;
   ClockSeededRandom random_{*this};
   FrameDeadlines deadlines_{kFramePeriodNanoseconds};
-  FontCache fonts_;
   PixmapUploader uploader_;
   PixelFormat format_;
   bool own_colormap_ = false;
@@ -140,6 +147,9 @@ class X11Toolkit final : public Platform,
   DialogWindow* open_dialog_ = nullptr;
   GC blit_gc_ = nullptr;
   Cursor blank_cursor_ = None;
+  bool keep_on_top_ = false;
+  bool raise_due_ = false;
+  std::int64_t last_raise_ = 0;
   bool pointer_hidden_ = false;
   bool grabbed_ = false;
   bool pointer_reported_ = false;

@@ -47,13 +47,12 @@ TwipRect X11Toolkit::Placement() const {
   return ToTwips(box);
 }
 
-// Drawn on the root window, the race stays below every other window. Our
-// windows bypass the window manager, so on top means raised.
+// Drawn on the root window, the race stays below every other window.
 void X11Toolkit::Show(bool on_top) {
   if (screen_ == nullptr) return;
   Display* display = connection_.display();
   XMapWindow(display, screen_->window());
-  if (on_top && !options_.hosted()) XRaiseWindow(display, screen_->window());
+  if (on_top) KeepOnTop();
   if (options_.placement == Placement::kRootWindow) {
     XLowerWindow(display, screen_->window());
   } else {
@@ -111,6 +110,60 @@ void X11Toolkit::ApplyCursor() {
   } else {
     XUndefineCursor(display, screen_->window());
   }
+}
+
+// Our windows bypass the window manager, so on top means raised, and
+// raised again whenever another top-level window comes over them: the
+// root tells of every window mapped or restacked, and our windows of
+// being obscured. Hosted, the stacking is the host's.
+void X11Toolkit::KeepOnTop() {
+  if (screen_ == nullptr || options_.hosted() || pane_ != None) return;
+  if (!keep_on_top_)
+    XSelectInput(connection_.display(), connection_.root(),
+                 StructureNotifyMask | SubstructureNotifyMask);
+  keep_on_top_ = true;
+  raise_due_ = true;
+  last_raise_ = 0;
+  RaiseIfDue();
+}
+
+// True for an event that tells of the stacking only: the root's reports of
+// its children, and the obscuring of our windows.
+bool X11Toolkit::OnStackingEvent(const XEvent& event) {
+  if (event.type == VisibilityNotify) {
+    if (event.xvisibility.state != VisibilityUnobscured) raise_due_ = keep_on_top_;
+    return true;
+  }
+  if (!keep_on_top_ || event.xany.window != connection_.root()) return false;
+  Window moved = None;
+  if (event.type == MapNotify) moved = event.xmap.window;
+  if (event.type == ConfigureNotify) moved = event.xconfigure.window;
+  if (event.type == CirculateNotify) moved = event.xcirculate.window;
+  const bool ours = moved == mark_owner_ || moved == screen_->window() ||
+                    (covers_ != nullptr && covers_->Covers(moved));
+  if (moved != None && !ours) raise_due_ = true;
+  return true;
+}
+
+std::optional<std::int64_t> X11Toolkit::RaiseDeadline() const {
+  if (!raise_due_) return std::nullopt;
+  return last_raise_ + deadlines_.period();
+}
+
+// Once a frame at most: another program that keeps itself on top the same
+// way must not turn the two into a busy loop.
+void X11Toolkit::RaiseIfDue() {
+  if (!raise_due_ || screen_ == nullptr || screen_->window() == None) return;
+  const std::int64_t now = Now();
+  if (now < *RaiseDeadline()) return;
+  raise_due_ = false;
+  last_raise_ = now;
+  Display* display = connection_.display();
+  if (covers_ != nullptr) {
+    for (Window cover : covers_->windows()) XRaiseWindow(display, cover);
+  }
+  XRaiseWindow(display, screen_->window());
+  XFlush(display);
 }
 
 PixelRect X11Toolkit::OuterRect(WindowHandle pane) const {

@@ -1,16 +1,18 @@
 """Faults tried from outside: a signal while the server holds a grab or has
 stopped, standard descriptors closed, a host window that cannot hold the
-race, a screen without a colour visual, and no font at all. Each ends
-plainly or runs on plainly; none hangs or runs unseen."""
+race, screens whose default visual cannot show it (8-bit PseudoColor,
+DirectColor), few descriptors, and no font at all. Each ends plainly or
+runs on plainly; none hangs or runs unseen."""
 
 import json
 import os
+import resource
 import signal
 import subprocess
 import time
 
 import harness
-from harness_native import SAVER_CAPTION, Process, check, e2e
+from harness_native import SAVER_CAPTION, Process, check, e2e, wait_for
 
 HOST = (60, 60, 400, 300)
 
@@ -109,28 +111,135 @@ def test_native_input_only_host_ends_with_a_message(s):
         check("InputOnly" in message and hex(window) in message, f"korvix printed {message!r}")
 
 
-@e2e(cost=8)
-def test_native_pseudocolor_screen_ends_with_a_message(s):
-    server, number = harness._start_x_server(
-        lambda name: ["Xvfb", name, "-screen", "0", "1024x768x8", "-nolisten", "tcp"], s.worker.root, "xvfb8")
+class PrivateServer:
+    """An Xvfb of its own for one test, with the screen the test asks for."""
+
+    def __init__(self, s, *screen_args):
+        self.s = s
+        self.process, number = harness._start_x_server(
+            lambda name: ["Xvfb", name, "-screen", "0", *screen_args, "-nolisten", "tcp"], s.worker.root,
+            "xvfb-private")
+        self.env = {"DISPLAY": f":{number}"}
+
+    def run(self, args, **kwargs):
+        return subprocess.run(args, env=dict(self.s.worker.env(), **self.env), stdin=subprocess.DEVNULL,
+                              timeout=30, **kwargs)
+
+    def race_window(self, timeout=10):
+        """The race window's id once it is mapped, else None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            answer = self.run([str(self.s.worker.helpers / "x11_probe")], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).stdout
+            if answer.startswith(b"{"):
+                for window in json.loads(answer)["root"]["children"]:
+                    if window["name"] == SAVER_CAPTION and window["viewable"]:
+                        return window["id"]
+            time.sleep(0.1)
+        return None
+
+    def window_facts(self, window):
+        return self.run(["xwininfo", "-id", str(window)], stdout=subprocess.PIPE).stdout.decode()
+
+    def shot(self, window, width=1024, height=768):
+        """The window as it shows through its own visual and colour map."""
+        data = self.run(["import", "-window", str(window), "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
+                        stderr=subprocess.DEVNULL).stdout
+        check(len(data) == width * height * 3, f"the window's screenshot has {len(data)} bytes")
+        return harness.Image(width, height, data, time.monotonic())
+
+    def stop(self):
+        harness._stop(self.process)
+
+
+FIRST_LIGHT = (839, 70)  # the first start light's centre at 1024 px wide
+
+
+def red(pixel):
+    r, g, b = pixel
+    return r >= 120 and r >= g + 50 and r >= b + 50
+
+
+def check_race_in_colour(s, server, what, keep):
+    """The race on `server` until its first start light: red lights and
+    banner, lit texts, the pole car, a black ground."""
+    saver = s.start_native([str(s.worker.program)], f"korvix on {what}", env=server.env)
+    window = server.race_window()
+    check(window is not None, f"no race window on {what}: {s.stderr_of(saver)!r}")
+    shot = wait_for(lambda: server.shot(window), 8, every=0.3, until=lambda shot: red(shot.pixel(*FIRST_LIGHT)))
+    s.shots.append((keep, shot))
+    check(red(shot.pixel(*FIRST_LIGHT)), f"on {what} the first start light shows {shot.pixel(*FIRST_LIGHT)}")
+    check(max(shot.pixel(600, 700)) <= 40, f"on {what} the ground shows {shot.pixel(600, 700)}, not black")
+    texts = shot.lit_count(20, 60, 240, 345)
+    check(texts >= 1500, f"on {what} the timing tower shows only {texts} lit pixels")
+    pole = shot.lit_count(819, 401, 864, 486)
+    check(pole >= 300, f"on {what} the pole car shows only {pole} lit pixels")
+    check(saver.running(), f"korvix ended on {what}")
+    server.run(["xdotool", "key", "a"])
+    check(saver.wait_end(3) and saver.popen.returncode == 0, f"a key did not end korvix on {what}")
+    check(not s.stderr_of(saver).strip(), f"korvix on {what} printed {s.stderr_of(saver)!r}")
+    return window
+
+
+@e2e(cost=14)
+def test_native_8_bit_screen_races_on_its_true_colour_visual(s):
+    server = PrivateServer(s, "1024x768x8")
     try:
-        env = dict(s.worker.env(), DISPLAY=f":{number}")
-        for args in ([], ["-root"]):
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline:
-                result = subprocess.run([str(s.worker.program), *args], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=10)
-                if b"cannot open" not in result.stderr:
-                    break
-                time.sleep(0.1)
+        with s.part("own_window_true_colour"):
+            check_race_in_colour(s, server, "an 8-bit PseudoColor screen", "8_bit")
+        with s.part("root_window_refused"):
+            result = server.run([str(s.worker.program), "-root"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             message = result.stderr.decode()
-            check(result.returncode == 1, f"korvix {args} on an 8-bit PseudoColor screen ended with "
-                                          f"{result.returncode} ({message!r})")
-            check("PseudoColor" in message and "TrueColor" in message, f"korvix {args} printed {message!r}")
+            check(result.returncode == 1, f"korvix -root on the PseudoColor root ended with {result.returncode}")
+            check("PseudoColor" in message and "TrueColor" in message, f"korvix -root printed {message!r}")
     except subprocess.TimeoutExpired:
-        check(False, "korvix ran on, unseen, on an 8-bit PseudoColor screen")
+        check(False, "korvix ran on, unseen, on an 8-bit screen")
     finally:
-        harness._stop(server)
+        server.stop()
+
+
+@e2e(cost=10)
+def test_native_direct_colour_default_visual_shows_the_race_in_its_colours(s):
+    # Its default colour map holds no ramp: drawn through it, the race's
+    # black ground came out yellow and its red lights green.
+    server = PrivateServer(s, "1024x768x24", "-cc", "5")
+    try:
+        check_race_in_colour(s, server, "a DirectColor screen", "direct_colour")
+    finally:
+        server.stop()
+
+
+def start_with_descriptors(s, limit):
+    def limit_them():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+    popen = subprocess.Popen([str(s.worker.program)], env=s.worker.env(), preexec_fn=limit_them,
+                             stderr=subprocess.PIPE, start_new_session=True)
+    process = Process(popen, f"korvix with {limit} descriptors")
+    s.processes.append(process)
+    return process
+
+
+@e2e(cost=12)
+def test_native_few_descriptors_texts_drawn_or_the_limit_named(s):
+    for limit, drawn in ((8, True), (7, False)):
+        with s.part(f"ulimit_{limit}"):
+            s.place_pointer(2, 2)
+            saver = start_with_descriptors(s, limit)
+            s.require_top_window(SAVER_CAPTION)
+            time.sleep(2.0)
+            shot = s.screenshot(f"descriptors_{limit}")
+            texts = shot.lit_count(20, 0, 400, 345)
+            s.xdotool("key", "a")
+            check(saver.wait_end(3), f"with {limit} descriptors a key did not end the saver")
+            message = saver.popen.stderr.read().decode()
+            if drawn:
+                check(texts >= 1500, f"with {limit} descriptors the texts show only {texts} lit pixels ({message!r})")
+                check(not message.strip(), f"with {limit} descriptors korvix printed {message!r}")
+            else:
+                check(texts == 0, f"{texts} lit pixels of texts with {limit} descriptors")
+                check("ulimit" in message and "fontconfig" not in message,
+                      f"with {limit} descriptors korvix blamed {message!r}")
 
 
 @e2e(cost=10)

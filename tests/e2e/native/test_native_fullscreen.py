@@ -89,12 +89,13 @@ def test_native_command_line_answers(s):
 
 @e2e(cost=6)
 def test_native_expose_redraws_texts_and_leaves_the_race(s):
-    """A window over the tower and the first start light, taken away again:
-    the tower's text comes back; the light, drawn only in its own second,
-    does not, since the race's drawing is not kept."""
+    """A window mapped over the tower and the first start light, once the
+    light's second is over: the race comes back over it at once, the
+    tower's text with it; the light, drawn only in its own second, does
+    not, since the race's drawing is not kept."""
     s.place_pointer(3, 3)
     saver = s.saver()
-    s.require_top_window(SAVER_CAPTION)
+    race = s.require_top_window(SAVER_CAPTION)
     started = time.monotonic()
 
     def sleep_until(at):
@@ -104,15 +105,15 @@ def test_native_expose_redraws_texts_and_leaves_the_race(s):
     lit = s.screenshot("first_light")
     check(lit.lit_count(829, 60, 849, 80) >= 300, "the first start light is not lit after 1.6 s")
     check(lit.lit_count(20, 60, 240, 345) >= 1500, "the tower shows no text")
+    sleep_until(2.1)
     cover = s.host(0, 40, 900, 320)
-    sleep_until(2.3)
-    covered = s.screenshot("covered")
-    check(covered.lit_count(20, 60, 240, 345) < 100, "the covering window does not cover the tower")
-    s.destroy_host(cover)
-    sleep_until(2.8)
+    sleep_until(2.6)
+    top = s.top_windows()[-1]
+    check(top["id"] == race["id"], f"the window mapped over the race, {top['name']!r}, stays over it")
     after = s.screenshot("uncovered")
     tower = after.lit_count(20, 60, 240, 345)
     check(tower >= 1500, f"the tower's text did not come back after the expose ({tower} lit pixels)")
     first_light = after.lit_count(829, 60, 849, 80)
     check(first_light == 0, f"the first start light was drawn again after the expose ({first_light} lit pixels)")
+    s.destroy_host(cover)
     check(saver.running(), "the saver ended")

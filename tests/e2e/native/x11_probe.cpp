@@ -7,7 +7,11 @@
 // it); "frames ID SECONDS" counts the drawings of window ID, one per
 // frame for the race clock; "mode W H HZ" sets the first monitor to a new
 // mode of that size and refresh (RandR), the screen's size with it;
-// "pointer X Y" puts the pointer there and prints where it is.
+// "pointer X Y" puts the pointer there and prints where it is; "over X Y W
+// H ROUNDS SECONDS [plain]" maps a green window there (override-redirect
+// unless "plain") and raises it ROUNDS times, and tells for each how many
+// milliseconds passed until another window came over it (null: none
+// within SECONDS).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -195,6 +199,66 @@ void PlacePointer(Display* display, Window root, int x, int y) {
   std::printf("{\"pointer\":[%d,%d]}\n", x, y);
 }
 
+// Whether `window` is the topmost viewable child of the root.
+bool OnTop(Display* display, Window root, Window window) {
+  Window root_return = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &root_return, &parent, &children, &count) == 0) return false;
+  Window top = None;
+  for (unsigned int i = count; i-- > 0 && top == None;) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      top = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return top == window;
+}
+
+// Each round maps or raises the window, then watches the root's children
+// until the window is no longer on top.
+void ComeOver(Display* display, Window root, int x, int y, int width, int height, int rounds,
+              double seconds, bool override_redirect) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = override_redirect ? True : False;
+  attributes.background_pixel = 0x20C020;
+  const Window window = XCreateWindow(
+      display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XStoreName(display, window, "korvix test over");
+  XSelectInput(display, root, SubstructureNotifyMask);
+  std::string out = "{\"raised_over_ms\":[";
+  for (int round = 0; round < rounds; ++round) {
+    const double start = Now();
+    if (round == 0) {
+      XMapWindow(display, window);
+    } else {
+      XRaiseWindow(display, window);
+    }
+    XSync(display, False);
+    std::string took = "null";
+    while (Now() - start < seconds) {
+      if (!OnTop(display, root, window)) {
+        took = std::to_string(static_cast<int>((Now() - start) * 1000.0 + 0.5));
+        break;
+      }
+      while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+      }
+      const timespec pause{0, 1'000'000};
+      nanosleep(&pause, nullptr);
+    }
+    out += (round == 0 ? "" : ",") + took;
+  }
+  std::printf("%s]}\n", out.c_str());
+  XDestroyWindow(display, window);
+  XSync(display, False);
+}
+
 // Growing, the screen grows before the monitor does; shrinking, after.
 bool SetMode(Display* display, Window root, unsigned width, unsigned height, double hz) {
   XRRScreenResources* resources = XRRGetScreenResources(display, root);
@@ -262,6 +326,10 @@ int main(int argc, char** argv) {
     const bool set = SetMode(display, root, std::strtoul(argv[2], nullptr, 0),
                              std::strtoul(argv[3], nullptr, 0), std::atof(argv[4]));
     std::printf("{\"set\":%s}\n", set ? "true" : "false");
+  } else if (argc > 7 && std::strcmp(argv[1], "over") == 0) {
+    ComeOver(display, root, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+             std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[7]),
+             !(argc > 8 && std::strcmp(argv[8], "plain") == 0));
   } else if (argc > 3 && std::strcmp(argv[1], "pointer") == 0) {
     PlacePointer(display, root, std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (argc > 1 && std::strcmp(argv[1], "cursor") == 0) {
