@@ -52,25 +52,22 @@ Key KeyOf(char32_t character) {
 }  // namespace
 
 void MemoryToolkit::PostKey(char32_t character) {
-  PostKeyDownOnly(character);
-  Post([character](SaverCore& core) { return core.OnKeyPress(character); });
+  PostInput(KeyDownEvent(KeyOf(character), character));
 }
 
 void MemoryToolkit::PostKeyDownOnly(char32_t character) {
-  Post([character](SaverCore& core) { return core.OnKeyDown(KeyOf(character)); });
+  PostInput(KeyDownEvent(KeyOf(character), 0));
 }
 
 void MemoryToolkit::PostMouseButton() {
   PostMouseDownOnly();
-  PostClick();
+  PostInput(ButtonEvent(Button::kLeft, false));
 }
 
-void MemoryToolkit::PostMouseDownOnly() {
-  Post([](SaverCore& core) { return core.OnMouseDown(1); });
-}
+void MemoryToolkit::PostMouseDownOnly() { PostInput(ButtonEvent(Button::kLeft, true)); }
 
 void MemoryToolkit::PostMouseMove(float x_twips, float y_twips) {
-  Post([x_twips, y_twips](SaverCore& core) { return core.OnMouseMove(x_twips, y_twips); });
+  PostInput(PointerMoveOf(x_twips, y_twips));
 }
 
 void MemoryToolkit::PostClick() {
@@ -78,7 +75,9 @@ void MemoryToolkit::PostClick() {
 }
 
 void MemoryToolkit::PostListClick() {
-  Post([](SaverCore& core) { return core.OnListClick(); });
+  InputEvent click;
+  click.kind = InputEvent::Kind::kListClick;
+  PostInput(click);
 }
 
 void MemoryToolkit::PostWindowDestroyed() {
@@ -91,24 +90,34 @@ void MemoryToolkit::PostWatchTimer() {
 }
 
 void MemoryToolkit::PostCoverKey(std::size_t cover, char32_t character) {
-  PostToCover(cover, [character](SaverCore& core) { return core.OnKeyDown(KeyOf(character)); });
-  PostToCover(cover, [character](SaverCore& core) { return core.OnKeyPress(character); });
+  PostToCover(cover, KeyDownEvent(KeyOf(character), character));
 }
 
 void MemoryToolkit::PostCoverButton(std::size_t cover) {
-  PostToCover(cover, [](SaverCore& core) { return core.OnMouseDown(1); });
+  PostToCover(cover, ButtonEvent(Button::kLeft, true));
 }
 
 void MemoryToolkit::PostCoverMouseMove(std::size_t cover, std::int32_t screen_x,
                                        std::int32_t screen_y) {
-  PostToCover(cover, [screen_x, screen_y](SaverCore& core) {
-    return core.OnCoverMouseMove(screen_x, screen_y);
-  });
+  PostToCover(cover, CoverPointerMoveOf(screen_x, screen_y));
 }
 
-void MemoryToolkit::PostToCover(std::size_t cover, Event event) {
-  Post([this, cover, event = std::move(event)](SaverCore& core) {
-    return cover < cover_rects_.size() ? event(core) : Verdict::kGoOn;
+// Through the one normaliser, as every backend's input goes.
+void MemoryToolkit::PostInput(const InputEvent& input) {
+  Post([this, input](SaverCore& core) { return Normaliser(core).Handle(input); });
+}
+
+InputNormaliser& MemoryToolkit::Normaliser(SaverCore& core) {
+  if (input_core_ != &core) {
+    input_.emplace(core);
+    input_core_ = &core;
+  }
+  return *input_;
+}
+
+void MemoryToolkit::PostToCover(std::size_t cover, const InputEvent& input) {
+  Post([this, cover, input](SaverCore& core) {
+    return cover < cover_rects_.size() ? Normaliser(core).Handle(input) : Verdict::kGoOn;
   });
 }
 

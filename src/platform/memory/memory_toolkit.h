@@ -19,6 +19,7 @@
 
 #include "toolkit/bitmap.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix {
@@ -251,7 +252,9 @@ class MemoryToolkit final : public Platform,
   void CloseDialog();
   void ResizeSurface();
   void Post(Event event) { queue_.push_back(std::move(event)); }
-  void PostToCover(std::size_t cover, Event event);
+  void PostToCover(std::size_t cover, const InputEvent& input);
+  void PostInput(const InputEvent& input);
+  InputNormaliser& Normaliser(SaverCore& core);
   void OnFrameDue();
 
   // LoopPlatform, in ticks.
@@ -263,6 +266,8 @@ class MemoryToolkit final : public Platform,
   MemoryOptions options_;
   SaverCore* core_ = nullptr;
   std::deque<Event> queue_;
+  std::optional<InputNormaliser> input_;
+  const SaverCore* input_core_ = nullptr;
   bool ended_ = false;
 
   std::string caption_;

@@ -14,21 +14,20 @@
 namespace korvix::wayland {
 namespace {
 
-// Mouse buttons as the race window's handlers number them; 0: no button.
-int HandlerButton(std::uint32_t button) {
-  switch (button) {
+Button ButtonOf(std::uint32_t evdev_button) {
+  switch (evdev_button) {
     case BTN_LEFT:
-      return 1;
+      return Button::kLeft;
     case BTN_RIGHT:
-      return 2;
+      return Button::kRight;
     case BTN_MIDDLE:
-      return 4;
+      return Button::kMiddle;
     case BTN_SIDE:
-      return 8;
+      return Button::kBack;
     case BTN_EXTRA:
-      return 16;
+      return Button::kForward;
   }
-  return 0;
+  return Button::kOther;
 }
 
 // The mark lives beside the compositor's socket: one per desk.
@@ -93,6 +92,7 @@ std::string WaylandToolkit::Start() {
 // program on the spot (EndProgram).
 void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
   events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
+  normaliser_.emplace(*events_);
   caption_ = design.caption;
   placement_ = design.client;
   scene().Create(design);
@@ -199,28 +199,9 @@ Verdict WaylandToolkit::DispatchEvents() {
 }
 
 void WaylandToolkit::DeliverInput() {
-  std::vector<Input> pending;
+  std::vector<InputEvent> pending;
   pending.swap(input_);
-  for (const Input& input : pending) {
-    switch (input.kind) {
-      case Input::Kind::kKey:
-        events_->OnKeyDown(KeyOfEvdevCode(input.value));
-        break;
-      case Input::Kind::kButton:
-        events_->OnMouseDown(static_cast<int>(input.value));
-        break;
-      case Input::Kind::kClick:
-        events_->OnClick();
-        break;
-      case Input::Kind::kMove:
-        events_->OnMouseMove(input.x * scene::kTwipsPerPixel, input.y * scene::kTwipsPerPixel);
-        break;
-      case Input::Kind::kCoverMove:
-        events_->OnCoverMouseMove(static_cast<std::int32_t>(input.x),
-                                  static_cast<std::int32_t>(input.y));
-        break;
-    }
-  }
+  for (const InputEvent& input : pending) normaliser_->Handle(input);
 }
 
 std::string WaylandToolkit::ArgumentText() const { return options_.saver_arguments; }
@@ -304,23 +285,17 @@ void WaylandToolkit::ResizeRaceIfConfigured() {
 
 void WaylandToolkit::OnKeyDown(std::uint32_t evdev_key) {
   if (dialog_ != nullptr) return OnDialogKey(evdev_key);
-  input_.push_back({Input::Kind::kKey, evdev_key});
+  const Key key = KeyOfEvdevCode(evdev_key);
+  input_.push_back(KeyDownEvent(key, TypedCharacterOf(key)));
 }
 
 void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
-  const int handler_button = HandlerButton(button);
-  if (handler_button == 0) return;
+  const Button pressed_button = ButtonOf(button);
   if (dialog_ != nullptr) {
-    if (handler_button == 1) OnDialogButton(pressed);
+    if (pressed_button == Button::kLeft) OnDialogButton(pressed);
     return;
   }
-  if (pressed) {
-    if (handler_button == 1) left_pressed_ = true;
-    input_.push_back({Input::Kind::kButton, static_cast<std::uint32_t>(handler_button)});
-  } else if (handler_button == 1 && left_pressed_) {
-    left_pressed_ = false;
-    input_.push_back({Input::Kind::kClick});
-  }
+  input_.push_back(ButtonEvent(pressed_button, pressed));
 }
 
 // The pointer shows nothing over our surfaces.
@@ -346,13 +321,14 @@ void WaylandToolkit::OnPointerAt(wl_surface* surface, double x, double y) {
   const OutputSurface* over = SurfaceOf(surface);
   if (over == nullptr) return;
   if (&over->output() == race_output_) {
-    input_.push_back({Input::Kind::kMove, 0, static_cast<float>(x), static_cast<float>(y)});
+    input_.push_back(PointerMoveOf(static_cast<float>(x) * scene::kTwipsPerPixel,
+                                   static_cast<float>(y) * scene::kTwipsPerPixel));
     return;
   }
   const double desk_x = over->output().x - race_output_->x + x;
   const double desk_y = over->output().y - race_output_->y + y;
-  input_.push_back({Input::Kind::kCoverMove, 0, static_cast<float>(std::floor(desk_x)),
-                    static_cast<float>(std::floor(desk_y))});
+  input_.push_back(CoverPointerMoveOf(static_cast<std::int32_t>(std::floor(desk_x)),
+                                      static_cast<std::int32_t>(std::floor(desk_y))));
 }
 
 // ---- The race view --------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "toolkit/clock_random.h"
 #include "toolkit/end_at_once.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix::wayland {
@@ -77,15 +78,6 @@ class WaylandToolkit final : public Platform,
   void ShowPointer(bool shown) override;
 
  private:
-  // Input is queued where the compositor tells it and handed to the core
-  // by DispatchEvents, the one place its handlers run from.
-  struct Input {
-    enum class Kind { kKey, kButton, kMove, kCoverMove, kClick } kind;
-    std::uint32_t value = 0;
-    float x = 0;
-    float y = 0;
-  };
-
   // LoopPlatform, in nanoseconds of the monotonic clock.
   std::int64_t Now() override;
   std::int64_t Ticks(int milliseconds) const override;
@@ -128,13 +120,15 @@ class WaylandToolkit final : public Platform,
   std::map<const Output*, std::unique_ptr<OutputSurface>> surfaces_;
   const Output* race_output_ = nullptr;
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
-  std::vector<Input> input_;
+  // Input is queued where the compositor tells it and handed to the core
+  // by DispatchEvents, the one place its handlers run from.
+  std::vector<InputEvent> input_;
+  std::optional<InputNormaliser> normaliser_;
   std::string caption_;
   TwipRect placement_;
   bool shown_ = false;
   bool pointer_hidden_ = false;
   std::uint32_t enter_serial_ = 0;
-  bool left_pressed_ = false;
   int exit_status_ = 0;
   int mark_fd_ = -1;
   // While RunModalDialog runs: its surface and scene, where the pointer is

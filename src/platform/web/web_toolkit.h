@@ -13,6 +13,7 @@
 #include "platform/web/canvas_text.h"
 #include "toolkit/clock_random.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix::web {
@@ -58,7 +59,7 @@ class WebToolkit final : public Platform,
   // core once the saver has ended; the frame loop then stops (false).
   bool OnAnimationFrame(double now_ms);
   void OnKey(Key key, char32_t typed);
-  void OnButton(int button, bool pressed);
+  void OnButton(Button button, bool pressed);
   void OnPointerAt(int x, int y);
   void OnPageResized();
 
@@ -72,10 +73,10 @@ class WebToolkit final : public Platform,
   ClockSeededRandom random_{*this};
   SaverCore* core_ = nullptr;
   std::optional<FrameCallbacks> frames_;
+  std::optional<InputNormaliser> input_;
   TwipRect placement_;
   bool shown_ = false;
   bool ended_ = false;
-  bool left_pressed_ = false;
   std::vector<std::uint8_t> rgba_;
 };
 
