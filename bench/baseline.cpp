@@ -1,38 +1,34 @@
-// The least a saver showing the race's picture must do, to measure the saver
-// against: a black full-screen topmost window, 22 blits of a 45 x 100 sprite
-// per frame rising 2 pixels a frame, three labels set once a frame, and the
-// saver's own frame pacing. A key ends it at once; WM_CLOSE ends it the
-// plain way (DestroyWindow, then the loop sees WM_QUIT).
+// The floor korvix.scr is measured against: a bare Win32 program that
+// shows the race's picture (bench/bare_race.h: the lights, the grid start
+// in its two columns, the later lanes drawn at each pass, the clock every
+// frame, the banner and the tower rows as often as the saver changes them)
+// and does nothing else. A black full-screen topmost window, a 45 x 100
+// sprite in a memory DC copied with one BitBlt a car, and plain STATIC
+// controls for the texts, one for the clock, one for the banner and one a
+// tower row, each set only when its text changes: the least GDI and user32
+// must do for this picture (a static control cuts a text too wide for it
+// where the saver squeezes it in: the clock's last digit, the same glyph
+// drawn either way). The frames are paced by the saver's own pacer.
+// A key ends it at once; WM_CLOSE ends it the plain way (DestroyWindow,
+// then the loop sees WM_QUIT).
 #include <windows.h>
 
-#include <cwchar>
+#include <memory>
+#include <string>
 
+#include "bare_race.h"
 #include "platform/win32/frame_pacer.h"
 #include "platform/win32/message_queue.h"
 
 namespace {
 
+using korvix::bench::TextPlace;
+
 constexpr wchar_t kClassName[] = L"KorvixBaseline";
-constexpr int kSprites = 22;
-constexpr int kSpriteWidth = 45;
-constexpr int kSpriteHeight = 100;
-constexpr int kRisePerFrame = 2;
 constexpr int kTailRows = 15;  // black rows at the sprite's foot, as the cars have
-constexpr int kLabels = 3;
+constexpr int kTexts = 2 + korvix::bench::kTowerRows;
 
-struct LabelPlace {
-  int x, y, width, height;
-  int points;
-  bool fixed_pitch;
-  COLORREF colour;
-};
-
-// Where and how the saver shows its clock, lap banner and a tower row.
-constexpr LabelPlace kLabelPlaces[kLabels] = {
-    {20, 7, 147, 33, 18, false, RGB(255, 255, 255)},
-    {20, 40, 133, 33, 12, false, RGB(255, 0, 0)},
-    {20, 60, 353, 16, 9, true, RGB(255, 255, 255)},
-};
+COLORREF ColourOf(std::uint32_t rgb) { return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF); }
 
 class Baseline {
  public:
@@ -44,26 +40,31 @@ class Baseline {
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
-  void CreateSprite();
-  void CreateLabels();
+  struct Picture {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ before = nullptr;
+  };
+
+  static Picture CreatePicture(int width, int height, COLORREF body, int tail_rows);
+  static void DeletePicture(Picture& picture);
+  void CreateTexts();
+  HWND CreateText(int x, int y, int width, int height, HFONT font);
   void Frame();
-  void SetLabel(int index, const wchar_t* text);
+  void SetText(int index, const std::string& text);
+  const TextPlace& PlaceOf(int index) const;
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
   HDC surface_ = nullptr;
-  HDC sprite_dc_ = nullptr;
-  HBITMAP sprite_ = nullptr;
-  HGDIOBJ sprite_before_ = nullptr;
-  HWND labels_[kLabels] = {};
-  HFONT fonts_[kLabels] = {};
-  wchar_t shown_[kLabels][64] = {};
+  Picture car_;
+  Picture light_;
+  HWND texts_[kTexts] = {};
+  HFONT fonts_[3] = {};
   int width_ = 0;
   int height_ = 0;
-  int ys_[kSprites] = {};
-  int xs_[kSprites] = {};
   DWORD start_tick_ = 0;
-  unsigned frames_ = 0;
+  std::unique_ptr<korvix::bench::BareRace> race_;
   bool running_ = true;
 };
 
@@ -81,11 +82,8 @@ Baseline::~Baseline() {
   for (HFONT font : fonts_) {
     if (font != nullptr) DeleteObject(font);
   }
-  if (sprite_dc_ != nullptr) {
-    SelectObject(sprite_dc_, sprite_before_);
-    DeleteDC(sprite_dc_);
-  }
-  if (sprite_ != nullptr) DeleteObject(sprite_);
+  DeletePicture(car_);
+  DeletePicture(light_);
 }
 
 bool Baseline::Create() {
@@ -105,14 +103,11 @@ bool Baseline::Create() {
                             instance_, this);
   if (window_ == nullptr) return false;
   surface_ = GetDC(window_);
-  CreateSprite();
-  CreateLabels();
-  // Lanes between three and four fifths of the width, the field spread
-  // evenly over the height so that all 22 are always in view.
-  for (int i = 0; i < kSprites; ++i) {
-    xs_[i] = width_ * 3 / 5 + (i * 37) % (width_ / 5);
-    ys_[i] = height_ - i * (height_ + kSpriteHeight) / kSprites;
-  }
+  car_ = CreatePicture(korvix::bench::kCarWidth, korvix::bench::kCarHeight, RGB(200, 30, 30),
+                       kTailRows);
+  light_ = CreatePicture(korvix::bench::kLightSize, korvix::bench::kLightSize, RGB(230, 0, 0), 0);
+  CreateTexts();
+  race_ = std::make_unique<korvix::bench::BareRace>(width_, height_);
   ShowCursor(FALSE);
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
@@ -120,65 +115,102 @@ bool Baseline::Create() {
   return true;
 }
 
-void Baseline::CreateSprite() {
+Baseline::Picture Baseline::CreatePicture(int width, int height, COLORREF body, int tail_rows) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kSpriteWidth;
-  info.bmiHeader.biHeight = -kSpriteHeight;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
-  sprite_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-  sprite_dc_ = CreateCompatibleDC(nullptr);
-  sprite_before_ = SelectObject(sprite_dc_, sprite_);
-  const RECT all{0, 0, kSpriteWidth, kSpriteHeight};
-  FillRect(sprite_dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  HBRUSH body = CreateSolidBrush(RGB(200, 30, 30));
-  const RECT car{8, 1, kSpriteWidth - 8, kSpriteHeight - kTailRows};
-  FillRect(sprite_dc_, &car, body);
-  DeleteObject(body);
+  Picture picture;
+  picture.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+  picture.dc = CreateCompatibleDC(nullptr);
+  picture.before = SelectObject(picture.dc, picture.bitmap);
+  const RECT all{0, 0, width, height};
+  FillRect(picture.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  HBRUSH brush = CreateSolidBrush(body);
+  const RECT inside{width / 6, 1, width - width / 6, height - tail_rows};
+  FillRect(picture.dc, &inside, brush);
+  DeleteObject(brush);
+  return picture;
 }
 
-void Baseline::CreateLabels() {
+void Baseline::DeletePicture(Picture& picture) {
+  if (picture.dc != nullptr) {
+    SelectObject(picture.dc, picture.before);
+    DeleteDC(picture.dc);
+  }
+  if (picture.bitmap != nullptr) DeleteObject(picture.bitmap);
+  picture = {};
+}
+
+const TextPlace& Baseline::PlaceOf(int index) const {
+  if (index == 0) return korvix::bench::kClockPlace;
+  if (index == 1) return korvix::bench::kBannerPlace;
+  return korvix::bench::kTowerPlace;
+}
+
+HWND Baseline::CreateText(int x, int y, int width, int height, HFONT font) {
+  HWND text = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x,
+                              y, width, height, window_, nullptr, instance_, nullptr);
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return text;
+}
+
+void Baseline::CreateTexts() {
   const int dpi = GetDeviceCaps(surface_, LOGPIXELSY);
-  for (int i = 0; i < kLabels; ++i) {
-    const LabelPlace& place = kLabelPlaces[i];
-    labels_[i] =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, place.x,
-                        place.y, place.width, place.height, window_, nullptr, instance_, nullptr);
-    fonts_[i] = CreateFontW(
-        -MulDiv(place.points, dpi, 72), 0, 0, 0, place.fixed_pitch ? FW_NORMAL : FW_BOLD, FALSE,
-        FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-        place.fixed_pitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS),
-        place.fixed_pitch ? L"ＭＳ ゴシック" : L"ＭＳ Ｐゴシック");
-    SendMessageW(labels_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[i]), FALSE);
+  for (int i = 0; i < 3; ++i) {
+    const TextPlace& place = PlaceOf(i);
+    fonts_[i] =
+        CreateFontW(-MulDiv(static_cast<int>(place.points), dpi, 72), 0, 0, 0,
+                    place.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    place.fixed_pitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS),
+                    place.fixed_pitch ? L"ＭＳ ゴシック" : L"ＭＳ Ｐゴシック");
+  }
+  for (int i = 0; i < 2; ++i) {
+    const TextPlace& place = PlaceOf(i);
+    texts_[i] = CreateText(place.x, place.y, place.width, place.height, fonts_[i]);
+  }
+  HGDIOBJ before = SelectObject(surface_, fonts_[2]);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(surface_, &metrics);
+  SelectObject(surface_, before);
+  const int line = metrics.tmHeight > 0 ? metrics.tmHeight : 12;
+  const TextPlace& tower = korvix::bench::kTowerPlace;
+  for (int r = 0; r < korvix::bench::kTowerRows; ++r) {
+    texts_[2 + r] = CreateText(tower.x + korvix::bench::kTowerIndent, tower.y + r * line,
+                               tower.width - korvix::bench::kTowerIndent, line, fonts_[2]);
   }
 }
 
-// A label's text is set only when it changes, as any display would do.
-void Baseline::SetLabel(int index, const wchar_t* text) {
-  if (lstrcmpW(shown_[index], text) == 0) return;
-  lstrcpynW(shown_[index], text, 64);
-  SetWindowTextW(labels_[index], text);
+// The texts are ASCII: each byte is its character.
+void Baseline::SetText(int index, const std::string& text) {
+  wchar_t wide[64];
+  const std::size_t length = text.size() < 63 ? text.size() : 63;
+  for (std::size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  wide[length] = L'\0';
+  SetWindowTextW(texts_[index], wide);
 }
 
 void Baseline::Frame() {
-  const DWORD ms = GetTickCount() - start_tick_;
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%lu:%02lu:%02lu:%03lu", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                ms % 1000);
-  SetLabel(0, text);
-  std::swprintf(text, 64, L"LAP : %02lu", ms / 10000 % 100);
-  SetLabel(1, text);
-  std::swprintf(text, 64, L"01-%lu:%02lu:%03lu    CAR", ms / 60000 % 60, ms / 1000 % 60,
-                ms / 100 % 10 * 100);
-  SetLabel(2, text);
-  for (int i = 0; i < kSprites; ++i) {
-    BitBlt(surface_, xs_[i], ys_[i], kSpriteWidth, kSpriteHeight, sprite_dc_, 0, 0, SRCCOPY);
-    ys_[i] -= kRisePerFrame;
-    if (ys_[i] <= -kSpriteHeight) ys_[i] += height_ + kSpriteHeight;
+  korvix::bench::BareRace& race = *race_;
+  race.Frame(GetTickCount() - start_tick_);
+  if (race.cleared()) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  if (race.light()) {
+    BitBlt(surface_, race.light_x(), korvix::bench::BareRace::kLightTop, korvix::bench::kLightSize,
+           korvix::bench::kLightSize, light_.dc, 0, 0, SRCCOPY);
   }
-  ++frames_;
+  for (const korvix::bench::CarBlit& car : race.blits()) {
+    BitBlt(surface_, car.x, car.y, korvix::bench::kCarWidth, korvix::bench::kCarHeight, car_.dc, 0,
+           0, SRCCOPY);
+  }
+  if (race.TakeClockChanged()) SetText(0, race.clock());
+  if (race.TakeBannerChanged()) SetText(1, race.banner());
+  for (int r = 0; r < korvix::bench::kTowerRows; ++r) {
+    if (race.TakeRowChanged(r)) SetText(2 + r, race.row(r));
+  }
 }
 
 void Baseline::Run() {
@@ -191,6 +223,13 @@ void Baseline::Run() {
 
 LRESULT Baseline::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_CTLCOLORSTATIC: {
+      const HWND text = reinterpret_cast<HWND>(lparam);
+      const int index = text == texts_[0] ? 0 : text == texts_[1] ? 1 : 2;
+      SetTextColor(reinterpret_cast<HDC>(wparam), ColourOf(PlaceOf(index).rgb));
+      SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 0));
+      return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+    }
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
       ShowCursor(TRUE);

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Measures korvix.scr against the bare baseline under Wine and Xvfb.
 
-Runs the two programs in turns (saver, baseline, saver, baseline, ...) at
-each screen size. Every run gets its own Xvfb and its own wineserver,
-started here so their PIDs are known; a hidden holder window starts Wine's
-desktop process before the measured program, so its start is not counted.
-Writes one section of figures as JSON (see bench/report.py for the format).
+Runs the two programs in interleaved pairs (saver, baseline; baseline,
+saver; ...) at each screen size. Every run gets its own X server and its
+own wineserver, started here so their PIDs are known; a hidden holder
+window starts Wine's desktop process before the measured program, so its
+start is not counted. Each figure is the median of the runs with the least
+and the most beside it, a ratio the median of the pairs' ratios. With
+--pin every run's X server, wineserver and Wine processes share one CPU, a
+different one each pair; with --refresh HZ the X server is Xorg's dummy
+driver in a mode of that refresh instead of Xvfb (60 Hz). Writes one
+section of figures as JSON (see bench/report.py for the format).
 """
 
 from __future__ import annotations
@@ -26,13 +31,15 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
+sys.path.insert(0, str(REPO / "bench"))
+
 import harness  # noqa: E402  (Xvfb displays and the Wine font mapping)
+from figures import REFRESH_HZ, DummyDisplay, frame_figures, gap_limits, pair_order, spread_row  # noqa: E402
 
 WINE_BIN = "C:\\korvix\\"
 # The saver's clock label, in pixels at 96 dpi; the baseline puts its own
 # clock there too, so the same rectangle shows every frame of both.
 CLOCK_RECT = (20, 7, 147, 33)
-REFRESH_HZ = 60.0
 
 
 class Program:
@@ -79,16 +86,6 @@ def sleep_until(moment):
         time.sleep(delay)
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    if not ordered:
-        return None
-    at = share * (len(ordered) - 1)
-    low = int(at)
-    high = min(low + 1, len(ordered) - 1)
-    return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
-
-
 class Prefix:
     """One Wine prefix for the whole bench, with the programs on its C: drive."""
 
@@ -128,11 +125,19 @@ class Prefix:
 class Stage:
     """One run's own Xvfb, wineserver and holder window."""
 
-    def __init__(self, prefix, width, height, xwatch):
+    def __init__(self, prefix, width, height, xwatch, refresh=None, cpu=None):
         self.prefix = prefix
         self.width, self.height = width, height
         self.xwatch = xwatch
-        self.display = harness.Display(width, height, prefix.log_dir)
+        self.pinned_cpu = cpu
+        if refresh:
+            self.display = DummyDisplay(width, height, refresh, prefix.log_dir)
+            self.refresh_hz = self.display.hz
+        else:
+            self.display = harness.Display(width, height, prefix.log_dir)
+            self.refresh_hz = REFRESH_HZ
+        if cpu is not None:
+            os.sched_setaffinity(self.display.process.pid, {cpu})
         self.env = prefix.env(self.display.name)
         self.processes = []
         socket = prefix.server_socket()
@@ -148,8 +153,9 @@ class Stage:
         time.sleep(1.0)  # the desktop's own processes settle
 
     def spawn(self, args, stdout=subprocess.DEVNULL):
+        pin = (lambda: os.sched_setaffinity(0, {self.pinned_cpu})) if self.pinned_cpu is not None else None
         process = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=stdout,
-                                   stderr=subprocess.DEVNULL, start_new_session=True,
+                                   stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=pin,
                                    cwd=str(self.prefix.path / "drive_c" / "korvix"))
         self.processes.append(process)
         return process
@@ -216,26 +222,6 @@ def sample_cpu(stage, pid, start, length):
     return rates
 
 
-def frame_figures(changes):
-    gaps = [(b - a) * 1000.0 for a, b in zip(changes, changes[1:])]
-    if len(gaps) < 2:
-        return {"fps": None, "gap_p50_ms": None, "gap_p95_ms": None, "gap_max_ms": None,
-                "gap_min_ms": None, "short_gaps": None, "doubled": None, "extra_frames": None}
-    period = 1000.0 / REFRESH_HZ
-    seconds = changes[-1] - changes[0]
-    # A gap under half a refresh right after a late frame is the grid of
-    # deadlines catching up, one frame per refresh still; after an ordinary
-    # gap it is a second frame for one refresh.
-    short = [i for i, gap in enumerate(gaps) if gap < period / 2]
-    doubled = [i for i in short if i == 0 or gaps[i - 1] <= period * 1.25]
-    return {"fps": len(gaps) / seconds,
-            "gap_p50_ms": percentile(gaps, 0.50), "gap_p95_ms": percentile(gaps, 0.95),
-            "gap_max_ms": max(gaps), "gap_min_ms": min(gaps),
-            "short_gaps": len(short), "doubled": len(doubled),
-            # frames beyond one per refresh over the whole sample
-            "extra_frames": round(len(gaps) - seconds * 1000.0 / period)}
-
-
 def measure_run(stage, program, options):
     """One run: start-up, three CPU samples, frames, peak memory, key to exit."""
     process, started, mapped, ended, exit_thread = stage.start_watched(program)
@@ -254,7 +240,8 @@ def measure_run(stage, program, options):
     sleep_until(race_start + 4.5)
     frames = stage.watch("changes", *CLOCK_RECT, options.frame_seconds,
                          timeout=options.frame_seconds + 30)
-    record["frames"] = frame_figures(frames["changes"])
+    record["frames"] = frame_figures(frames["changes"], stage.refresh_hz)
+    record["refresh_hz"] = stage.refresh_hz
     record["cpu_late"] = sample_cpu(stage, process.pid, race_start + options.late, 3.0)
     record["peak_rss_kib"] = peak_rss_kib(process.pid)
     pressed = stage.watch("key")["pressed"]
@@ -278,8 +265,8 @@ def measure_close(stage, program):
     return answer.get("close_ms") if answer.get("ended") else None
 
 
-def run_pair_member(prefix, program, size, options):
-    stage = Stage(prefix, *size, options.xwatch)
+def run_pair_member(prefix, program, size, options, cpu=None):
+    stage = Stage(prefix, *size, options.xwatch, options.refresh, cpu)
     try:
         record = measure_run(stage, program, options)
         record["close_ms"] = measure_close(stage, program)
@@ -293,52 +280,46 @@ def median(values):
     return statistics.median(values) if values else None
 
 
+def pick(records, key):
+    """Each record's value at a dotted key ("cpu_all_cars.total"), in order."""
+    out = []
+    for record in records:
+        value = record
+        for part in key.split("."):
+            value = value.get(part) if isinstance(value, dict) else None
+        out.append(value)
+    return out
+
+
 def summarise(records):
-    """Medians over the runs of one program at one size."""
-    def pick(path):
-        out = []
-        for record in records:
-            value = record
-            for key in path:
-                value = value.get(key) if isinstance(value, dict) else None
-            out.append(value)
-        return out
-
-    summary = {}
-    for phase in ("cpu_all_cars", "cpu_lights", "cpu_late"):
-        for part in ("total", "program", "wineserver", "xvfb"):
-            values = pick((phase, part))
-            summary[f"{phase}.{part}"] = median(values)
-            if part == "total":
-                summary[f"{phase}.total.max"] = max((v for v in values if v is not None), default=None)
-    for key in ("startup_ms", "key_to_exit_ms", "close_ms", "peak_rss_kib", "load_average"):
-        summary[key] = median(pick((key,)))
-    for key in ("fps", "gap_p50_ms", "gap_p95_ms", "gap_max_ms", "gap_min_ms"):
-        summary[f"frames.{key}"] = median(pick(("frames", key)))
-    maxima = pick(("frames", "gap_max_ms"))
-    summary["frames.gap_max_ms.worst"] = max((v for v in maxima if v is not None), default=None)
-    for key in ("short_gaps", "doubled", "extra_frames"):
-        summary[f"frames.{key}.total"] = sum(v for v in pick(("frames", key)) if v is not None)
-    return summary
+    """Medians over the runs of one program at one size (growth_rows reads them)."""
+    return {"cpu_all_cars.total": median(pick(records, "cpu_all_cars.total"))}
 
 
+# key, label, unit, target (figure kind, limit) or None. A key ending in
+# ".max" or ".worst" is the most of the runs; in ".total" of counts, their sum.
 ROWS = [
-    # key, label, unit, target (figure kind, limit) or None
     ("cpu_all_cars.total", "CPU, all 22 cars on screen (program + wineserver + Xvfb)", "cores", ("ratio", 1.00)),
     ("cpu_all_cars.total.max", "  the same, worst run", "cores", None),
     ("cpu_all_cars.program", "  of it the program", "cores", None),
     ("cpu_all_cars.wineserver", "  of it wineserver", "cores", None),
     ("cpu_all_cars.xvfb", "  of it Xvfb", "cores", None),
     ("cpu_lights.total", "CPU, start lights", "cores", None),
+    ("cpu_lights.program", "  of it the program", "cores", None),
+    ("cpu_lights.wineserver", "  of it wineserver", "cores", None),
+    ("cpu_lights.xvfb", "  of it Xvfb", "cores", None),
     ("cpu_late.total", "CPU, later in the race ({late:g} s after the start)", "cores", None),
+    ("cpu_late.program", "  of it the program", "cores", None),
+    ("cpu_late.wineserver", "  of it wineserver", "cores", None),
+    ("cpu_late.xvfb", "  of it Xvfb", "cores", None),
     ("peak_rss_kib", "peak resident memory", "KiB", ("ratio", 1.10)),
     ("startup_ms", "start-up to the full-screen window", "ms", ("ratio", 1.10)),
     ("key_to_exit_ms", "key to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
     ("close_ms", "WM_CLOSE to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
     ("frames.fps", "frames per second (clock changes on screen)", "1/s", None),
     ("frames.gap_p50_ms", "frame gap p50", "ms", None),
-    ("frames.gap_p95_ms", "frame gap p95", "ms", ("at most", 17.5)),
-    ("frames.gap_max_ms", "frame gap max", "ms", ("at most", 20.0)),
+    ("frames.gap_p95_ms", "frame gap p95", "ms", ("gap p95", None)),
+    ("frames.gap_max_ms", "frame gap max", "ms", ("gap max", None)),
     ("frames.gap_max_ms.worst", "  the same, worst run", "ms", None),
     ("frames.gap_min_ms", "frame gap min", "ms", None),
     ("frames.short_gaps.total", "gaps under half a refresh (all runs)", "count", None),
@@ -348,18 +329,33 @@ ROWS = [
 ]
 
 
-def rows_for(size, saver, baseline, late):
+def row_values(records, key):
+    if key.endswith(".max") or key.endswith(".worst"):
+        values = [v for v in pick(records, key.rsplit(".", 1)[0]) if v is not None]
+        return max(values, default=None)
+    if key.endswith(".total") and key.startswith("frames."):
+        return sum(v for v in pick(records, key.rsplit(".", 1)[0]) if v is not None)
+    return pick(records, key)
+
+
+def rows_for(size, saver_runs, baseline_runs, late, refresh_hz=REFRESH_HZ):
     rows = []
     for key, label, unit, target in ROWS:
         label = label.format(late=late)
-        s, b = saver.get(key), baseline.get(key)
-        ratio = s / b if s is not None and b not in (None, 0) else None
-        row = {"figure": label, "key": key, "size": size, "unit": unit, "saver": s, "baseline": b,
-               "ratio": ratio}
+        saver, baseline = row_values(saver_runs, key), row_values(baseline_runs, key)
+        if isinstance(saver, list):
+            row = spread_row(label, size, unit, ["saver", "baseline"], {"saver": saver, "baseline": baseline},
+                             ratio=True, key=key)
+        else:
+            ratio = saver / baseline if saver is not None and baseline not in (None, 0) else None
+            row = {"figure": label, "key": key, "size": size, "unit": unit, "saver": saver,
+                   "baseline": baseline, "ratio": ratio}
         if target:
             kind, limit = target
+            if kind in ("gap p95", "gap max"):
+                kind, limit = "at most", gap_limits(refresh_hz)[kind]
             row["target"] = f"ratio <= {limit:.2f}" if kind == "ratio" else f"<= {limit:.3g}"
-            value = ratio if kind == "ratio" else s
+            value = row["ratio"] if kind == "ratio" else row["saver"]
             row["met"] = value is not None and value <= limit
         rows.append(row)
     return rows
@@ -398,6 +394,8 @@ def main():
     parser.add_argument("--frame-seconds", type=float, default=10.0)
     parser.add_argument("--work", default=str(REPO / "build" / "bench"))
     parser.add_argument("--json", required=True, help="where the section's JSON goes")
+    parser.add_argument("--pin", action="store_true", help="each run on one CPU, a different one each pair")
+    parser.add_argument("--refresh", type=float, help="an Xorg dummy display at this refresh rate, not Xvfb")
     options = parser.parse_args()
     options.xwatch = Path(options.xwatch).resolve()
 
@@ -417,26 +415,31 @@ def main():
         for size_text in options.sizes.split(","):
             size = tuple(int(v) for v in size_text.split("x"))
             by_program = {"saver": [], "baseline": []}
+            cpus = sorted(os.sched_getaffinity(0))[-4:]
             for pair in range(options.pairs):
-                for name in ("saver", "baseline"):
+                cpu = cpus[pair % len(cpus)] if options.pin else None
+                for name in pair_order(pair, "saver", "baseline"):
                     print(f"bench: {size_text} pair {pair + 1}/{options.pairs}: {name}", file=sys.stderr,
                           flush=True)
-                    record = run_pair_member(prefix, PROGRAMS[name], size, options)
+                    record = run_pair_member(prefix, PROGRAMS[name], size, options, cpu)
                     record.update({"size": size_text, "pair": pair + 1})
                     by_program[name].append(record)
                     runs.append(record)
             summaries[size_text] = {name: summarise(records) for name, records in by_program.items()}
-            rows += rows_for(size_text, summaries[size_text]["saver"], summaries[size_text]["baseline"],
-                             options.late)
+            refresh_hz = by_program["saver"][0].get("refresh_hz", REFRESH_HZ)
+            rows += rows_for(size_text, by_program["saver"], by_program["baseline"], options.late, refresh_hz)
         rows += growth_rows(summaries)
         scr = Path(options.saver).stat().st_size
         rows.append({"figure": ".scr size", "key": "scr_bytes", "size": "", "unit": "bytes", "saver": scr,
                      "baseline": (helpers / "korvix_baseline.exe").stat().st_size,
                      "ratio": scr / (helpers / "korvix_baseline.exe").stat().st_size,
                      "target": "< 409600", "met": scr < 400 * 1024})
-        section = {"section": "Wine 8 and Xvfb: korvix.scr against the bare baseline",
+        display = f"Xorg's dummy driver at {options.refresh:g} Hz" if options.refresh else "Xvfb"
+        how = "each run pinned to one CPU" if options.pin else "unpinned"
+        section = {"section": f"Wine 8 and {display}: korvix.scr against the bare baseline, {how}",
                    "columns": ["saver", "baseline"], "rows": rows, "runs": runs,
-                   "pairs": options.pairs, "late_seconds": options.late}
+                   "pairs": options.pairs, "late_seconds": options.late, "pinned": options.pin,
+                   "refresh": options.refresh}
         Path(options.json).write_text(json.dumps(section, indent=1))
     finally:
         shutil.rmtree(root, ignore_errors=True)

@@ -103,7 +103,8 @@ class WaylandBackend(X11Backend):
     harness_module = "harness_wayland"
     setup_name = "sway setup"
     default_jobs = 3
-    tools = ("sway", "swaymsg", "grim", "wtype", "swayidle", "setpriv")
+    tools = ("sway", "swaymsg", "grim", "wtype", "swayidle", "setpriv", "kwin_wayland", "weston",
+             "dbus-run-session", "Xvfb", "xdotool")
     helpers = ("virtual_pointer", "test_compositor")
     worker_class, session_class = "WaylandWorker", "WaylandSession"
 

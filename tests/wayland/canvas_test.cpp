@@ -46,12 +46,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 10, 10}, {500, 500, 10, 10}}}),
     korvix::testing::PrintedCaseName());
 
-TEST(Damage, BeyondTheMostRectanglesMergesIntoTheirBounds) {
+// All 22 cars of a grid start on a 3840-pixel output, in two columns far
+// apart: the rectangles join within each column, never across the gap.
+TEST(Damage, BeyondTheMostRectanglesJoinsTheNearest) {
   Damage damage;
-  for (int i = 0; i <= static_cast<int>(Damage::kMostRects); ++i) damage.Add({i * 100, 0, 10, 10});
-  ASSERT_EQ(damage.rects().size(), 1u);
-  EXPECT_EQ(damage.rects()[0], (Rect{0, 0, static_cast<int>(Damage::kMostRects) * 100 + 10, 10}));
-  EXPECT_EQ(damage.Take().size(), 1u);
+  std::vector<Rect> cars;
+  for (int place = 0; place < 22; ++place) {
+    cars.push_back({place % 2 == 0 ? 200 : 3400, 300 + place / 2 * 150, 45, 100});
+    damage.Add(cars.back());
+  }
+  EXPECT_LE(damage.rects().size(), Damage::kMostRects);
+  long area = 0;
+  for (const Rect& listed : damage.rects()) {
+    area += static_cast<long>(listed.width) * listed.height;
+    EXPECT_LE(listed.width, 45) << "a rectangle spans both columns";
+  }
+  EXPECT_LE(area, 2L * 45 * (11 * 150));
+  for (const Rect& car : cars) {
+    bool covered = false;
+    for (const Rect& listed : damage.rects()) covered = covered || Intersect(listed, car) == car;
+    EXPECT_TRUE(covered) << "a car fell out at " << car.x << "," << car.y;
+  }
+  const std::size_t listed = damage.rects().size();
+  EXPECT_EQ(damage.Take().size(), listed);
   EXPECT_TRUE(damage.empty());
 }
 

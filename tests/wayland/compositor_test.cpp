@@ -5,8 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "platform/common/scene/freetype_text.h"
 #include "platform/common/scene/race_scene.h"
@@ -76,6 +79,36 @@ TEST_F(OnCompositor, FramesCopyOnlyWhatChangedSinceEachBufferWentOut) {
   EXPECT_LE(surface.buffers().copied_pixels(), 2 * whole + 2 * small_damage);
 }
 
+// Drawn straight into the buffers, the canvas moves to the free one each
+// frame, taking along what the other got since: every fill stays, and past
+// the one whole copy into the second buffer each rectangle is copied once,
+// not into each buffer.
+TEST_F(OnCompositor, ACanvasDrawnStraightKeepsAllItDrewAcrossTheBuffers) {
+  const Output& output = *connection_->outputs().front();
+  OutputSurface surface(*connection_, output, "test");
+  ASSERT_TRUE(DispatchUntil([&] { return surface.configured(); }));
+  scene::Canvas canvas;
+  canvas.Resize(surface.width(), surface.height());
+  surface.DrawStraight(canvas);
+  const long whole = static_cast<long>(surface.width()) * surface.height();
+  std::set<const std::uint32_t*> memories;
+  long small_damage = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    ASSERT_TRUE(DispatchUntil([&] { return surface.frame_due(); })) << "no frame callback";
+    canvas.Fill({frame * 20, frame * 10, 10, 10}, 0x00FF00FF);
+    small_damage += 100;
+    EXPECT_TRUE(surface.Present(canvas)) << "frame " << frame;
+    memories.insert(canvas.data());
+  }
+  ASSERT_TRUE(DispatchUntil([&] { return surface.frame_due(); }));
+  EXPECT_EQ(memories.size(), 2u) << "the canvas did not move between the two buffers";
+  for (int frame = 0; frame < 12; ++frame) {
+    EXPECT_EQ(canvas.Pixel(frame * 20 + 5, frame * 10 + 5), 0x00FF00FFu)
+        << "frame " << frame << "'s fill";
+  }
+  EXPECT_LE(surface.buffers().copied_pixels(), 2 * whole + small_damage);
+}
+
 TEST_F(OnCompositor, ProtocolErrorIsToldInASentence) {
   // A pool of no size is refused: wl_shm's error invalid_stride (1).
   const int fd = memfd_create("test", MFD_CLOEXEC);
@@ -141,6 +174,99 @@ TEST(Text, ALabelStaysAboveABlitThatRunsOverIt) {
   EXPECT_EQ(scene.canvas().Pixel(25, 35),
             common::EmbeddedPicture(PictureSource::kStartLight, 0).pixels[35 * 40 + 20])
       << "the blit below the label is gone";
+}
+
+// The tower as the race window has it: a disabled list of white rows, and
+// the start light to run over it.
+WindowDesign TowerDesign() {
+  WindowDesign design;
+  design.font = FontDesign{kFixedFace, 9, false, true, 128};
+  ControlDesign list = MakeControl(1, ControlKind::kList, {300, 900, 5300, 4400});
+  list.fore = kWhite;
+  ControlDesign picture = MakeControl(2, ControlKind::kPicture, {0, 0, 600, 600});
+  picture.picture = PictureSource::kStartLight;
+  picture.visible = false;
+  design.controls = {list, picture};
+  return design;
+}
+
+void FillTower(scene::RaceScene& scene) {
+  for (int row = 0; row < 22; ++row) {
+    scene.ListAppend(
+        1, (row < 9 ? "0" : "") + std::to_string(row + 1) + "-Row " + std::to_string(row));
+  }
+}
+
+// Rows changed and a blit over the tower are drawn by parts: the picture is
+// the one a whole redraw gives, and the damage is those parts only.
+TEST(Text, TheTowerRedrawsOnlyItsChangedRowsAndWhatABlitRanOver) {
+  scene::FreeTypeText painter;
+  scene::RaceScene scene(painter);
+  scene.Create(TowerDesign());
+  scene.Resize(400, 360);
+  FillTower(scene);
+  scene.DrawChangedControls();
+  scene.canvas().damage().Take();
+
+  scene.ListRemove(1, 5);
+  scene.ListInsert(1, 5, "06-Changed row");
+  scene.Blit(2, 60, 75, 40, 40);
+  scene.DrawChangedControls();
+  long damaged = 0;
+  for (const scene::Rect& rect : scene.canvas().damage().rects()) {
+    damaged += static_cast<long>(rect.width) * rect.height;
+  }
+  const scene::Rect list = scene.PlaceOf(1);
+  EXPECT_LT(damaged, static_cast<long>(list.width) * list.height / 4)
+      << "the whole tower was redrawn";
+
+  scene::RaceScene whole(painter);
+  whole.Create(TowerDesign());
+  whole.Resize(400, 360);
+  FillTower(whole);
+  whole.ListRemove(1, 5);
+  whole.ListInsert(1, 5, "06-Changed row");
+  whole.DrawChangedControls();
+  whole.Blit(2, 60, 75, 40, 40);
+  whole.Repaint();
+  int differing = 0;
+  for (int y = list.y; y < std::min(360, list.y + list.height); ++y) {
+    for (int x = list.x; x < std::min(400, list.x + list.width); ++x) {
+      differing += scene.canvas().Pixel(x, y) != whole.canvas().Pixel(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the parts drawn differ from the whole tower drawn afresh";
+}
+
+// At 144 dots per inch a twip is a tenth of a pixel and a point half as
+// many pixels again as at 96; a picture keeps its own pixels.
+TEST(Text, AtMoreDotsPerInchPlacesAndTextsGrowPicturesDoNot) {
+  scene::FreeTypeText painter;
+  scene::RaceScene usual(painter);
+  scene::RaceScene dense(painter);
+  dense.SetDotsPerInch(144);
+  EXPECT_FLOAT_EQ(dense.twips_per_pixel(), 10.0f);
+  for (scene::RaceScene* scene : {&usual, &dense}) {
+    scene->Create(TowerDesign());
+    scene->Resize(800, 700);
+    FillTower(*scene);
+    scene->DrawChangedControls();
+  }
+  EXPECT_EQ(usual.PlaceOf(1), (scene::Rect{20, 60, 353, 293}));
+  EXPECT_EQ(dense.PlaceOf(1), (scene::Rect{30, 90, 530, 440}));
+  EXPECT_EQ(dense.PlaceOf(2).width, 40);
+  const auto lit_rows = [](const scene::RaceScene& scene) {
+    int rows = 0;
+    for (int y = 0; y < 700; ++y) {
+      bool lit = false;
+      for (int x = 0; x < 800 && !lit; ++x) lit = scene.canvas().Pixel(x, y) != 0;
+      rows += lit;
+    }
+    return rows;
+  };
+  const double ratio = static_cast<double>(lit_rows(dense)) / lit_rows(usual);
+  EXPECT_GT(ratio, 1.3);
+  EXPECT_LT(ratio, 1.7);
 }
 
 }  // namespace

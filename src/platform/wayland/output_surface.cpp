@@ -1,6 +1,15 @@
 #include "platform/wayland/output_surface.h"
 
+#include <climits>
+#include <cmath>
+
 namespace korvix::wayland {
+
+std::optional<BufferScale> FractionalScaleOf(std::uint32_t hundred_twentieths) {
+  if (hundred_twentieths == 0) return std::nullopt;
+  if (hundred_twentieths % 120 == 0) return BufferScale{hundred_twentieths / 120.0, false};
+  return BufferScale{hundred_twentieths / 120.0, true};
+}
 
 struct OutputSurface::Listeners {
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
@@ -31,6 +40,9 @@ struct OutputSurface::Listeners {
   static void FrameDone(void* data, wl_callback*, std::uint32_t) {
     static_cast<OutputSurface*>(data)->OnFrameDone();
   }
+  static void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    static_cast<OutputSurface*>(data)->OnPreferredScale(scale);
+  }
 };
 
 namespace {
@@ -42,6 +54,8 @@ const xdg_toplevel_listener kToplevelListener = {
     &OutputSurface::Listeners::ToplevelBounds, &OutputSurface::Listeners::ToplevelCapabilities};
 const xdg_surface_listener kXdgSurfaceListener = {&OutputSurface::Listeners::SurfaceConfigure};
 const wl_callback_listener kFrameListener = {&OutputSurface::Listeners::FrameDone};
+const wp_fractional_scale_v1_listener kFractionalListener = {
+    &OutputSurface::Listeners::PreferredScale};
 
 }  // namespace
 
@@ -49,6 +63,14 @@ OutputSurface::OutputSurface(const WaylandConnection& connection, const Output& 
                              const std::string& title)
     : connection_(connection), output_(&output) {
   surface_ = wl_compositor_create_surface(connection.compositor());
+  if (connection.viewporter() != nullptr) {
+    viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
+    if (connection.fractional_scale() != nullptr) {
+      fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+          connection.fractional_scale(), surface_);
+      wp_fractional_scale_v1_add_listener(fractional_, &kFractionalListener, this);
+    }
+  }
   if (connection.layer_shell() != nullptr) {
     layer_ =
         zwlr_layer_shell_v1_get_layer_surface(connection.layer_shell(), surface_, output.output,
@@ -91,6 +113,9 @@ void OutputSurface::MakeToplevel(const std::string& title) {
 
 OutputSurface::~OutputSurface() {
   if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
+  if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
+  if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+  if (black_pixel_ != nullptr) wl_buffer_destroy(black_pixel_);
   if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
   if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
   if (xdg_surface_ != nullptr) xdg_surface_destroy(xdg_surface_);
@@ -114,8 +139,46 @@ void OutputSurface::OnConfigure(std::uint32_t, int width, int height) {
   width_ = width;
   height_ = height;
   resized_ = true;
+  scale_told_ = false;
   black_shown_ = false;
-  buffers_.Allocate(connection_.shm(), width, height);
+}
+
+int ScaledLength(int logical, const BufferScale& scale) {
+  return scale.fractional ? static_cast<int>(std::lround(logical * scale.factor))
+                          : logical * static_cast<int>(scale.factor);
+}
+
+int OutputSurface::buffer_width() const { return ScaledLength(width_, scale_); }
+
+int OutputSurface::buffer_height() const { return ScaledLength(height_, scale_); }
+
+void OutputSurface::SetScale(const BufferScale& scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  resized_ = configured();
+  scale_told_ = false;
+}
+
+void OutputSurface::FollowPreferredScale() { follow_preferred_ = true; }
+
+// What a compositor prefers before the surface shows is its default, not
+// the output's: only a shown surface follows.
+void OutputSurface::OnPreferredScale(std::uint32_t hundred_twentieths) {
+  const std::optional<BufferScale> preferred = FractionalScaleOf(hundred_twentieths);
+  if (!preferred) return;
+  if (follow_preferred_ && buffers_.frames() > 0) SetScale(*preferred);
+}
+
+void OutputSurface::SendBufferScale(bool stretched) {
+  if (viewport_ != nullptr) {
+    wp_viewport_set_destination(viewport_, stretched ? width_ : -1, stretched ? height_ : -1);
+  }
+  wl_surface_set_buffer_scale(surface_, stretched ? 1 : static_cast<int>(scale_.factor));
+}
+
+void OutputSurface::AllocateBuffers(int width, int height) {
+  if (buffers_.width() == width && buffers_.height() == height) return;
+  out_of_memory_ = !buffers_.Allocate(connection_.shm(), width, height);
 }
 
 bool OutputSurface::TakeResized() {
@@ -124,21 +187,54 @@ bool OutputSurface::TakeResized() {
   return resized;
 }
 
+// The buffer that went before is the compositor's no more, as a rule, when
+// it asks for the next frame: the canvas moves to it for that frame.
 void OutputSurface::OnFrameDone() {
   wl_callback_destroy(frame_callback_);
   frame_callback_ = nullptr;
+  if (straight_ != nullptr) buffers_.DrawOn(*straight_);
 }
 
+// A renderer that filters the stretched pixels would blend a one-pixel
+// buffer's edge with what lies beyond it: the viewport shows the middle of
+// a small black square instead.
 void OutputSurface::ShowBlack() {
   if (!configured() || black_shown_ || closed_) return;
-  if (!buffers_.AttachFilled(surface_, 0x000000)) return;
+  const bool stretched = viewport_ != nullptr;
+  if (stretched && connection_.single_pixel() != nullptr) {
+    if (black_pixel_ == nullptr) {
+      black_pixel_ = wp_single_pixel_buffer_manager_v1_create_u32_rgba_buffer(
+          connection_.single_pixel(), 0, 0, 0, UINT32_MAX);
+    }
+    wl_surface_attach(surface_, black_pixel_, 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  } else {
+    constexpr int kSquare = 8;
+    AllocateBuffers(stretched ? kSquare : width_, stretched ? kSquare : height_);
+    if (out_of_memory_ || !buffers_.AttachFilled(surface_, 0x000000)) return;
+    if (stretched) {
+      wp_viewport_set_source(viewport_, wl_fixed_from_int(kSquare / 4),
+                             wl_fixed_from_int(kSquare / 4), wl_fixed_from_int(kSquare / 2),
+                             wl_fixed_from_int(kSquare / 2));
+    }
+  }
+  SendBufferScale(stretched);
   black_shown_ = true;
   wl_surface_commit(surface_);
 }
 
 bool OutputSurface::Present(scene::Canvas& canvas) {
   if (!configured() || closed_ || !frame_due() || canvas.damage().empty()) return false;
-  if (!buffers_.Attach(surface_, canvas, canvas.damage().rects())) return false;
+  AllocateBuffers(buffer_width(), buffer_height());
+  if (out_of_memory_) return false;
+  const bool straight = &canvas == straight_ && buffers_.DrawOn(canvas);
+  if (straight ? !buffers_.AttachDrawn(surface_, canvas, canvas.damage().rects())
+               : !buffers_.Attach(surface_, canvas, canvas.damage().rects())) {
+    return false;
+  }
+  // A scale that changed with the logical size may leave the buffers'.
+  if (!scale_told_) SendBufferScale(scale_.fractional);
+  scale_told_ = true;
   canvas.damage().Take();
   frame_callback_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_callback_, &kFrameListener, this);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace korvix::wayland {
@@ -13,9 +14,17 @@ const wl_buffer_listener kBufferListener = {&ShmBuffers::OnRelease};
 
 }  // namespace
 
-ShmBuffers::~ShmBuffers() { Release(); }
+// Only an ending takes the buffers away for good: the canvas is left
+// empty rather than copied out.
+ShmBuffers::~ShmBuffers() {
+  if (drawing_ != nullptr && DrawnSlot(*drawing_) != nullptr) drawing_->Resize(0, 0);
+  drawing_ = nullptr;
+  Release();
+}
 
 void ShmBuffers::Release() {
+  if (drawing_ != nullptr) drawing_->DrawInto(nullptr);
+  drawing_ = nullptr;
   for (Slot& slot : slots_) {
     if (slot.buffer != nullptr) wl_buffer_destroy(slot.buffer);
     slot = Slot{};
@@ -29,6 +38,9 @@ void ShmBuffers::Release() {
 bool ShmBuffers::Allocate(wl_shm* shm, int width, int height) {
   Release();
   if (shm == nullptr || width <= 0 || height <= 0) return false;
+  // A pool's size is a 32-bit number.
+  const auto whole = std::uint64_t{4} * static_cast<std::uint64_t>(width) * height * slots_.size();
+  if (whole > static_cast<std::uint64_t>(INT32_MAX)) return false;
   const int stride = width * 4;
   const std::size_t one = static_cast<std::size_t>(stride) * height;
   const int fd = memfd_create("korvix-frame", MFD_CLOEXEC);
@@ -69,6 +81,67 @@ ShmBuffers::Slot* ShmBuffers::FreeSlot() {
   return nullptr;
 }
 
+void ShmBuffers::CopyInto(Slot& slot, const std::uint32_t* from,
+                          const std::vector<scene::Rect>& rects) {
+  const scene::Rect whole{0, 0, width_, height_};
+  for (const scene::Rect& rect : rects) {
+    const scene::Rect at = scene::Intersect(rect, whole);
+    for (int y = at.y; y < at.y + at.height; ++y) {
+      const std::size_t start = static_cast<std::size_t>(y) * width_ + at.x;
+      std::memcpy(slot.pixels + start, from + start, static_cast<std::size_t>(at.width) * 4);
+    }
+    copied_pixels_ += static_cast<long>(at.width) * at.height;
+  }
+}
+
+void ShmBuffers::Send(Slot& slot, wl_surface* surface, const std::vector<scene::Rect>& damage) {
+  wl_surface_attach(surface, slot.buffer, 0, 0);
+  for (const scene::Rect& rect : damage) {
+    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
+  }
+  slot.busy = true;
+  ++frames_;
+}
+
+ShmBuffers::Slot* ShmBuffers::DrawnSlot(const scene::Canvas& canvas) {
+  for (Slot& slot : slots_) {
+    if (slot.pixels != nullptr && slot.pixels == canvas.data()) return &slot;
+  }
+  return nullptr;
+}
+
+// The free buffer lacks what went out in the other since it last went, and
+// what the canvas drew since the last frame.
+bool ShmBuffers::DrawOn(scene::Canvas& canvas) {
+  if (canvas.width() != width_ || canvas.height() != height_) return false;
+  Slot* drawn = DrawnSlot(canvas);
+  if (drawn != nullptr && !drawn->busy) return true;
+  Slot* free = FreeSlot();
+  if (free == nullptr) return false;
+  if (drawn == nullptr) {
+    CopyInto(*free, canvas.data(), {{0, 0, width_, height_}});
+    for (Slot& slot : slots_) slot.stale.Add({0, 0, width_, height_});
+  } else {
+    free->stale.AddAll(canvas.damage().rects());
+    CopyInto(*free, canvas.data(), free->stale.rects());
+  }
+  free->stale.Take();
+  canvas.DrawInto(free->pixels);
+  drawing_ = &canvas;
+  return true;
+}
+
+bool ShmBuffers::AttachDrawn(wl_surface* surface, const scene::Canvas& canvas,
+                             const std::vector<scene::Rect>& damage) {
+  Slot* slot = DrawnSlot(canvas);
+  if (slot == nullptr) return false;
+  for (Slot& other : slots_) {
+    if (&other != slot) other.stale.AddAll(damage);
+  }
+  Send(*slot, surface, damage);
+  return true;
+}
+
 bool ShmBuffers::Attach(wl_surface* surface, const scene::Canvas& canvas,
                         const std::vector<scene::Rect>& damage) {
   Slot* slot = FreeSlot();
@@ -84,12 +157,7 @@ bool ShmBuffers::Attach(wl_surface* surface, const scene::Canvas& canvas,
     }
     copied_pixels_ += static_cast<long>(at.width) * at.height;
   }
-  wl_surface_attach(surface, slot->buffer, 0, 0);
-  for (const scene::Rect& rect : damage) {
-    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
-  }
-  slot->busy = true;
-  ++frames_;
+  Send(*slot, surface, damage);
   return true;
 }
 

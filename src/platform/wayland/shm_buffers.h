@@ -1,7 +1,9 @@
 // The surface's pixels as the compositor reads them: two wl_shm buffers in
 // one shared-memory file. A frame goes into whichever the compositor has
 // released; only what changed since that buffer last went out is copied
-// into it, and only this frame's rectangles are reported as damage.
+// into it, and only this frame's rectangles are reported as damage. A
+// canvas may also draw straight into the free buffer (DrawOn), which then
+// needs no copy of its own.
 #pragma once
 
 #include <wayland-client.h>
@@ -32,6 +34,15 @@ class ShmBuffers {
   // for a later frame.
   bool Attach(wl_surface* surface, const scene::Canvas& canvas,
               const std::vector<scene::Rect>& damage);
+  // Has `canvas`, of this size, draw into a free buffer from now on, that
+  // first gets what it lacks; false while both are the compositor's (the
+  // canvas draws where it did). The canvas draws into its own memory again
+  // when these buffers make way for others, and is left empty when they go.
+  bool DrawOn(scene::Canvas& canvas);
+  // Attaches the buffer the canvas draws into, with `damage`; the caller
+  // commits. False when the canvas draws elsewhere.
+  bool AttachDrawn(wl_surface* surface, const scene::Canvas& canvas,
+                   const std::vector<scene::Rect>& damage);
   // Fills a free buffer with one colour and attaches all of it.
   bool AttachFilled(wl_surface* surface, std::uint32_t rgb);
 
@@ -51,9 +62,14 @@ class ShmBuffers {
     scene::Damage stale;
   };
   Slot* FreeSlot();
+  Slot* DrawnSlot(const scene::Canvas& canvas);
   void Release();
+  // Attaches the slot with `damage`.
+  void Send(Slot& slot, wl_surface* surface, const std::vector<scene::Rect>& damage);
+  void CopyInto(Slot& slot, const std::uint32_t* from, const std::vector<scene::Rect>& rects);
 
   std::array<Slot, 2> slots_{};
+  scene::Canvas* drawing_ = nullptr;
   void* memory_ = nullptr;
   std::size_t size_ = 0;
   int width_ = 0;

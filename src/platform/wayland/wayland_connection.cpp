@@ -102,6 +102,17 @@ struct Listeners {
   static void AxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
   static void AxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
   static void AxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+  static void TouchDown(void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface* surface,
+                        std::int32_t, wl_fixed_t, wl_fixed_t) {
+    static_cast<WaylandConnection*>(data)->events_->OnTouchDown(surface);
+  }
+  static void TouchUp(void*, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t) {}
+  static void TouchMotion(void*, wl_touch*, std::uint32_t, std::int32_t, wl_fixed_t, wl_fixed_t) {}
+  static void TouchFrame(void*, wl_touch*) {}
+  static void TouchCancel(void*, wl_touch*) {}
+  static void TouchShape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
+  static void TouchOrientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
 };
 
 namespace {
@@ -124,6 +135,22 @@ const wl_pointer_listener kPointerListener = {&Listeners::PointerEnter, &Listene
                                               &Listeners::Axis,         &Listeners::Frame,
                                               &Listeners::AxisSource,   &Listeners::AxisStop,
                                               &Listeners::AxisDiscrete, &Listeners::AxisValue120};
+const wl_touch_listener kTouchListener = {&Listeners::TouchDown,       &Listeners::TouchUp,
+                                          &Listeners::TouchMotion,     &Listeners::TouchFrame,
+                                          &Listeners::TouchCancel,     &Listeners::TouchShape,
+                                          &Listeners::TouchOrientation};
+
+// A seat device's proxy goes with release where the seat knows it.
+template <typename Device>
+void ReleaseDevice(Device*& device, void (*release)(Device*), void (*destroy)(Device*),
+                   std::uint32_t release_since) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(device)) >= release_since) {
+    release(device);
+  } else {
+    destroy(device);
+  }
+  device = nullptr;
+}
 
 template <typename Proxy>
 Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
@@ -166,6 +193,14 @@ void WaylandConnection::OnGlobal(void* data, wl_registry* registry, std::uint32_
   } else if (kind == xdg_wm_base_interface.name) {
     self->wm_base_ = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
     xdg_wm_base_add_listener(self->wm_base_, &kWmBaseListener, self);
+  } else if (kind == wp_viewporter_interface.name) {
+    self->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (kind == wp_single_pixel_buffer_manager_v1_interface.name) {
+    self->single_pixel_ = Bind<wp_single_pixel_buffer_manager_v1>(
+        registry, name, &wp_single_pixel_buffer_manager_v1_interface, version, 1);
+  } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+    self->fractional_scale_ = Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (kind == zxdg_output_manager_v1_interface.name) {
     self->output_manager_ =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
@@ -202,7 +237,12 @@ void WaylandConnection::OnOutputDone(Output& output) {
   if (output.width <= 0 || output.height <= 0) return;
   const bool first = !output.done;
   output.done = true;
-  if (first && events_ != nullptr) events_->OnOutputReady(output);
+  if (events_ == nullptr) return;
+  if (first) {
+    events_->OnOutputReady(output);
+  } else {
+    events_->OnOutputChanged(output);
+  }
 }
 
 void WaylandConnection::OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
@@ -222,36 +262,37 @@ void WaylandConnection::OnGlobalRemove(void* data, wl_registry*, std::uint32_t n
 }
 
 // Devices come and go (a virtual keyboard or pointer, a mouse unplugged):
-// the seat's keyboard and pointer follow its capabilities.
+// the seat's keyboard, pointer and touch screen follow its capabilities.
 void WaylandConnection::OnSeatCapabilities(std::uint32_t capabilities) {
   const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
   const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+  const bool touch = (capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
   if (keyboard && keyboard_ == nullptr) {
     keyboard_ = wl_seat_get_keyboard(seat_);
     wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
   } else if (!keyboard && keyboard_ != nullptr) {
-    if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
-      wl_keyboard_release(keyboard_);
-    } else {
-      wl_keyboard_destroy(keyboard_);
-    }
-    keyboard_ = nullptr;
+    ReleaseDevice(keyboard_, &wl_keyboard_release, &wl_keyboard_destroy,
+                  WL_KEYBOARD_RELEASE_SINCE_VERSION);
   }
   if (pointer && pointer_ == nullptr) {
     pointer_ = wl_seat_get_pointer(seat_);
     wl_pointer_add_listener(pointer_, &kPointerListener, this);
   } else if (!pointer && pointer_ != nullptr) {
-    if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
-      wl_pointer_release(pointer_);
-    } else {
-      wl_pointer_destroy(pointer_);
-    }
-    pointer_ = nullptr;
+    ReleaseDevice(pointer_, &wl_pointer_release, &wl_pointer_destroy,
+                  WL_POINTER_RELEASE_SINCE_VERSION);
     pointer_surface_ = nullptr;
+  }
+  if (touch && touch_ == nullptr) {
+    touch_ = wl_seat_get_touch(seat_);
+    wl_touch_add_listener(touch_, &kTouchListener, this);
+  } else if (!touch && touch_ != nullptr) {
+    ReleaseDevice(touch_, &wl_touch_release, &wl_touch_destroy, WL_TOUCH_RELEASE_SINCE_VERSION);
   }
 }
 
 void WaylandConnection::Flush() { wl_display_flush(display_); }
+
+bool WaylandConnection::DispatchPending() { return wl_display_dispatch_pending(display_) >= 0; }
 
 bool WaylandConnection::Roundtrip() { return wl_display_roundtrip(display_) >= 0; }
 

@@ -1,6 +1,6 @@
 // The connection to the compositor: the globals the saver binds, the
 // outputs with their names and places on the desk, and the seat's keyboard
-// and pointer. Turns the compositor's events into calls on
+// pointer and touch screen. Turns the compositor's events into calls on
 // ConnectionEvents; decides nothing itself.
 #pragma once
 
@@ -12,6 +12,9 @@
 #include <vector>
 
 // Generated from the protocols' XML at build time.
+#include <fractional-scale-v1-client-protocol.h>
+#include <single-pixel-buffer-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
@@ -32,6 +35,7 @@ struct Output {
   int height = 0;
   int mode_width = 0;
   int mode_height = 0;
+  // wl_output.scale; a scale below 1 counts as 1.
   int scale = 1;
   bool done = false;
   WaylandConnection* connection = nullptr;
@@ -43,6 +47,8 @@ class ConnectionEvents {
   virtual ~ConnectionEvents() = default;
   // An output is complete (its first done), or a new one is.
   virtual void OnOutputReady(Output& output) = 0;
+  // A complete output told new facts (its scale, its size).
+  virtual void OnOutputChanged(Output&) {}
   // The output's global went away; `output` is destroyed afterwards.
   virtual void OnOutputRemoved(Output& output) = 0;
   virtual void OnKeyDown(std::uint32_t evdev_key) = 0;
@@ -51,6 +57,9 @@ class ConnectionEvents {
   // Surface-local position; the enter carries the serial a cursor needs.
   virtual void OnPointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) = 0;
   virtual void OnPointerMotion(double x, double y) = 0;
+  // A finger put down on `surface`; where does not matter. Only the saver
+  // listens.
+  virtual void OnTouchDown(wl_surface*) {}
 };
 
 enum class ConnectionWake { kEvents, kTimeout, kOtherFd };
@@ -72,6 +81,10 @@ class WaylandConnection {
   wl_shm* shm() const { return shm_; }
   zwlr_layer_shell_v1* layer_shell() const { return layer_shell_; }
   xdg_wm_base* wm_base() const { return wm_base_; }
+  // Each nullptr where the compositor does not offer it.
+  wp_viewporter* viewporter() const { return viewporter_; }
+  wp_single_pixel_buffer_manager_v1* single_pixel() const { return single_pixel_; }
+  wp_fractional_scale_manager_v1* fractional_scale() const { return fractional_scale_; }
   wl_pointer* pointer() const { return pointer_; }
   const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
   // The surface the pointer is over, or nullptr.
@@ -81,6 +94,8 @@ class WaylandConnection {
   // compositor or `other_fd` (-1: none), and dispatches what came. False
   // once the connection has failed: see Failure().
   bool Dispatch(int timeout_ms, int other_fd, ConnectionWake* wake = nullptr);
+  // Dispatches what was read already; false once the connection has failed.
+  bool DispatchPending();
   bool Roundtrip();
   void Flush();
   // Why the connection failed, in a sentence; empty while it is well.
@@ -106,10 +121,14 @@ class WaylandConnection {
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_single_pixel_buffer_manager_v1* single_pixel_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;
   zxdg_output_manager_v1* output_manager_ = nullptr;
   wl_seat* seat_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
   wl_pointer* pointer_ = nullptr;
+  wl_touch* touch_ = nullptr;
   wl_surface* pointer_surface_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   ConnectionEvents* events_ = nullptr;

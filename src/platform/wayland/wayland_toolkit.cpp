@@ -71,11 +71,24 @@ std::string WaylandToolkit::Start() {
     names += (names.empty() ? "" : ", ") + output->name;
   }
   if (race_output_ == nullptr && options_.output_name.empty()) {
+    // An output of no size at its scale is never complete.
+    for (const auto& output : connection_.outputs()) {
+      if (output->mode_width > 0 && !output->done) {
+        return "the output '" + output->name + "' is " + std::to_string(output->mode_width) + "x" +
+               std::to_string(output->mode_height) + " pixels at a scale of " +
+               std::to_string(output->scale) + ": no size to draw the race at";
+      }
+    }
     return "the compositor lists no output";
   }
   if (race_output_ == nullptr) {
     return "there is no output named '" + options_.output_name + "' (outputs: " + names + ")";
   }
+  start_scale_ = StartScale();
+  const int dots_per_inch =
+      static_cast<int>(std::lround(scene::kDotsPerInch * start_scale_.factor));
+  scene().SetDotsPerInch(dots_per_inch);
+  twips_per_pixel_ = scene().twips_per_pixel();
   if (connection_.layer_shell() == nullptr) {
     std::fputs(
         "korvix: the compositor has no layer shell; the race runs in a full-screen window on "
@@ -83,6 +96,24 @@ std::string WaylandToolkit::Start() {
         stderr);
   }
   return {};
+}
+
+// A compositor that prefers fractional scales tells a surface its scale
+// only once the surface shows; it is the output's, which the output's mode
+// over its logical size gives at the start. Without a fractional scale (or
+// a viewport to draw one with), the output's whole scale.
+BufferScale WaylandToolkit::StartScale() {
+  const Output& output = *race_output_;
+  const BufferScale whole{static_cast<double>(std::max(1, output.scale)), false};
+  const int logical = std::max(output.width, output.height);
+  const int mode = std::max(output.mode_width, output.mode_height);
+  if (connection_.fractional_scale() == nullptr || connection_.viewporter() == nullptr ||
+      output.xdg_output == nullptr || logical <= 0 || mode <= 0) {
+    return whole;
+  }
+  const auto hundred_twentieths = static_cast<std::uint32_t>(std::lround(120.0 * mode / logical));
+  scale_is_preferred_ = true;
+  return FractionalScaleOf(hundred_twentieths).value_or(whole);
 }
 
 // ---- Program and loop -------------------------------------------------------------
@@ -96,7 +127,8 @@ void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
   caption_ = design.caption;
   placement_ = design.client;
   scene().Create(design);
-  scene().Resize(race_output_->width, race_output_->height);
+  scene().Resize(ScaledLength(race_output_->width, start_scale_),
+                 ScaledLength(race_output_->height, start_scale_));
   events_->Check(core.OnLoad());
   if (!shown_) Show(true);
   events_->Check(RunSaverLoop(core, *this, deadlines_));
@@ -161,6 +193,13 @@ void WaylandToolkit::PresentFrame() {
     if (output != race_output_) surface->ShowBlack();
   }
   if (race->frame_due()) race->Present(scene().canvas());
+  for (const auto& [output, surface] : surfaces_) {
+    if (surface->out_of_memory()) {
+      Fail("no memory for the " + std::to_string(surface->buffer_width()) + "x" +
+           std::to_string(surface->buffer_height()) + " buffers of the output '" + output->name +
+           "'");
+    }
+  }
   connection_.Flush();
 }
 
@@ -172,11 +211,13 @@ void WaylandToolkit::PresentFrame() {
 Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
   PresentFrame();
   const OutputSurface* race = RaceSurface();
+  just_read_ = false;
   for (;;) {
     if (!input_.empty()) return Wake::kEvents;
     const bool callback_pending = race != nullptr && !race->frame_due();
     if (callback_pending) {
       DispatchOrEnd(-1);
+      just_read_ = true;
       if (race->frame_due() && deadline) return Wake::kDeadline;
       continue;
     }
@@ -187,12 +228,20 @@ Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
       timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
     }
     DispatchOrEnd(timeout_ms);
+    just_read_ = true;
   }
 }
 
+// A wait that has just read the connection and the signals leaves nothing
+// to read; only what it queued is dispatched, without another system call.
 Verdict WaylandToolkit::DispatchEvents() {
-  EndOnSignal();
-  DispatchOrEnd(0);
+  if (just_read_) {
+    if (!connection_.DispatchPending()) DispatchOrEnd(0);
+  } else {
+    EndOnSignal();
+    DispatchOrEnd(0);
+  }
+  just_read_ = false;
   ResizeRaceIfConfigured();
   DeliverInput();
   return Verdict::kGoOn;
@@ -216,24 +265,28 @@ std::uint64_t WaylandToolkit::FineTicks() const {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-TwipScale WaylandToolkit::TwipsPerPixel() const {
-  return {scene::kTwipsPerPixel, scene::kTwipsPerPixel};
-}
+// Set at start-up from the race's scale, as a program that knows the
+// system's dots per inch at its start keeps them.
+TwipScale WaylandToolkit::TwipsPerPixel() const { return {twips_per_pixel_, twips_per_pixel_}; }
 
-// The race's output, at the size its surface was given once it has one.
+// The race's output in its buffer's pixels, at the size its surface was
+// given once it has one.
 TwipSize WaylandToolkit::Size() const {
   const OutputSurface* race = RaceSurface();
-  const int width = race != nullptr && race->configured() ? race->width() : race_output_->width;
-  const int height = race != nullptr && race->configured() ? race->height() : race_output_->height;
-  return {width * scene::kTwipsPerPixel, height * scene::kTwipsPerPixel};
+  const bool configured = race != nullptr && race->configured();
+  const int width =
+      configured ? race->buffer_width() : ScaledLength(race_output_->width, start_scale_);
+  const int height =
+      configured ? race->buffer_height() : ScaledLength(race_output_->height, start_scale_);
+  return {width * twips_per_pixel_, height * twips_per_pixel_};
 }
 
 // The race's output is the one screen the core lays the race out on; the
 // other outputs' black surfaces are this layer's own, so no cover is asked.
 std::vector<MonitorArea> WaylandToolkit::Monitors() const {
   const TwipSize size = Size();
-  return {MonitorArea{{0, 0, static_cast<std::int32_t>(size.width / scene::kTwipsPerPixel),
-                       static_cast<std::int32_t>(size.height / scene::kTwipsPerPixel)},
+  return {MonitorArea{{0, 0, static_cast<std::int32_t>(std::lround(size.width / twips_per_pixel_)),
+                       static_cast<std::int32_t>(std::lround(size.height / twips_per_pixel_))},
                       true}};
 }
 
@@ -243,7 +296,13 @@ void WaylandToolkit::CoverMonitors(const std::vector<PixelRect>&) {}
 
 void WaylandToolkit::AddSurface(Output& output) {
   if (surfaces_.count(&output) != 0) return;
-  surfaces_[&output] = std::make_unique<OutputSurface>(connection_, output, caption_);
+  auto surface = std::make_unique<OutputSurface>(connection_, output, caption_);
+  if (&output == race_output_) {
+    surface->DrawStraight(scene().canvas());
+    surface->SetScale(start_scale_);
+    if (scale_is_preferred_) surface->FollowPreferredScale();
+  }
+  surfaces_[&output] = std::move(surface);
 }
 
 OutputSurface* WaylandToolkit::RaceSurface() const {
@@ -262,6 +321,14 @@ void WaylandToolkit::OnOutputReady(Output& output) {
   if (shown_ && connection_.layer_shell() != nullptr) AddSurface(output);
 }
 
+// A whole scale that changes resizes the race's buffers; the layout keeps
+// its twips per pixel.
+void WaylandToolkit::OnOutputChanged(Output& output) {
+  OutputSurface* race = RaceSurface();
+  if (&output != race_output_ || race == nullptr || scale_is_preferred_) return;
+  race->SetScale({static_cast<double>(std::max(1, output.scale)), false});
+}
+
 void WaylandToolkit::OnOutputRemoved(Output& output) {
   if (&output == race_output_) {
     Fail("the output '" + output.name + "' that showed the race was removed");
@@ -274,10 +341,11 @@ void WaylandToolkit::OnOutputRemoved(Output& output) {
 void WaylandToolkit::ResizeRaceIfConfigured() {
   OutputSurface* race = RaceSurface();
   if (race == nullptr || !race->TakeResized()) return;
-  if (race->width() == scene().canvas().width() && race->height() == scene().canvas().height()) {
+  if (race->buffer_width() == scene().canvas().width() &&
+      race->buffer_height() == scene().canvas().height()) {
     return;
   }
-  scene().Resize(race->width(), race->height());
+  scene().Resize(race->buffer_width(), race->buffer_height());
   if (events_ != nullptr) events_->OnDisplayChange();
 }
 
@@ -296,6 +364,14 @@ void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
     return;
   }
   input_.push_back(ButtonEvent(pressed_button, pressed));
+}
+
+// A tap is what a press of the left button is on the other systems.
+void WaylandToolkit::OnTouchDown(wl_surface* surface) {
+  if (dialog_ != nullptr || SurfaceOf(surface) == nullptr) return;
+  InputEvent tap;
+  tap.kind = InputEvent::Kind::kTouchDown;
+  input_.push_back(tap);
 }
 
 // The pointer shows nothing over our surfaces.
@@ -319,14 +395,16 @@ void WaylandToolkit::OnPointerAt(wl_surface* surface, double x, double y) {
     return;
   }
   const OutputSurface* over = SurfaceOf(surface);
-  if (over == nullptr) return;
-  if (&over->output() == race_output_) {
-    input_.push_back(PointerMoveOf(static_cast<float>(x) * scene::kTwipsPerPixel,
-                                   static_cast<float>(y) * scene::kTwipsPerPixel));
+  const OutputSurface* race = RaceSurface();
+  if (over == nullptr || race == nullptr) return;
+  const double scale = race->scale().factor;
+  if (over == race) {
+    input_.push_back(PointerMoveOf(static_cast<float>(x * scale) * twips_per_pixel_,
+                                   static_cast<float>(y * scale) * twips_per_pixel_));
     return;
   }
-  const double desk_x = over->output().x - race_output_->x + x;
-  const double desk_y = over->output().y - race_output_->y + y;
+  const double desk_x = (over->output().x - race_output_->x + x) * scale;
+  const double desk_y = (over->output().y - race_output_->y + y) * scale;
   input_.push_back(CoverPointerMoveOf(static_cast<std::int32_t>(std::floor(desk_x)),
                                       static_cast<std::int32_t>(std::floor(desk_y))));
 }

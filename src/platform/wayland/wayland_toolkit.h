@@ -87,14 +87,19 @@ class WaylandToolkit final : public Platform,
   // ConnectionEvents
   void OnOutputReady(Output& output) override;
   void OnOutputRemoved(Output& output) override;
+  void OnOutputChanged(Output& output) override;
   void OnKeyDown(std::uint32_t evdev_key) override;
   void OnButton(std::uint32_t button, bool pressed) override;
   void OnPointerEnter(wl_surface* surface, std::uint32_t serial, double x, double y) override;
   void OnPointerMotion(double x, double y) override;
+  void OnTouchDown(wl_surface* surface) override;
 
   // The requests that take our surfaces away go out, then the process ends.
   [[noreturn]] void EndProgram();
   [[noreturn]] void Fail(const std::string& message);
+  // The race's buffer scale, read once: the fractional one of its output
+  // where wp_fractional_scale_v1 is offered, else the output's whole scale.
+  BufferScale StartScale();
   void AddSurface(Output& output);
   OutputSurface* RaceSurface() const;
   OutputSurface* SurfaceOf(wl_surface* surface) const;
@@ -117,6 +122,10 @@ class WaylandToolkit final : public Platform,
   ClockSeededRandom random_{*this};
   FrameDeadlines deadlines_{kIdleFramePeriodNanoseconds};
   scene::FreeTypeText text_;
+  // The scale the race starts at, and its twips per pixel for the whole run.
+  BufferScale start_scale_;
+  bool scale_is_preferred_ = false;
+  float twips_per_pixel_ = scene::kTwipsPerPixel;
   std::map<const Output*, std::unique_ptr<OutputSurface>> surfaces_;
   const Output* race_output_ = nullptr;
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
@@ -127,6 +136,8 @@ class WaylandToolkit final : public Platform,
   std::string caption_;
   TwipRect placement_;
   bool shown_ = false;
+  // The wait read the connection and the signals last.
+  bool just_read_ = false;
   bool pointer_hidden_ = false;
   std::uint32_t enter_serial_ = 0;
   int exit_status_ = 0;

@@ -12,6 +12,7 @@ from __future__ import annotations
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -230,7 +231,7 @@ class WaylandSession(ProgramSession):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             shot = self.screenshot(output=output)
-            if black_share(shot) > 0.9 and shot.lit_count(20, 60, 240, 345) > 500:
+            if race_shown(shot):
                 return shot.taken_at
             time.sleep(0.05)
         raise TestFailure(f"the race did not show on {output} within {timeout} s")
@@ -312,3 +313,139 @@ class TestCompositor:
     def seen(self):
         with self._lock:
             return list(self.lines)
+
+
+class OtherDesk:
+    """A compositor other than sway, for one test: started as nobody in a
+    runtime folder nobody owns, on a socket of its own, ended with the
+    session."""
+
+    def __init__(self, session, kind, command, env=None):
+        self.runtime = Path(tempfile.mkdtemp(prefix=f"korvix-{kind}-", dir=session.worker.root))
+        self.socket = f"wayland-korvix-{kind}"
+        if os.geteuid() == 0:
+            shutil.chown(self.runtime, "nobody", "nogroup")
+        os.chmod(self.runtime, 0o700)
+        self.base_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.runtime),
+                         "XDG_RUNTIME_DIR": str(self.runtime), **(env or {})}
+        self.log = open(Path(session.worker.root) / f"{kind}-{self.runtime.name}.log", "w")
+        self.process = subprocess.Popen([*as_nobody(), *command(self)], env=self.base_env, stdout=self.log,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        start_new_session=True, cwd=str(self.runtime))
+        self.handle = Process(self.process, kind)
+        session.processes.append(self.handle)
+        check(wait_for(lambda: (self.runtime / self.socket).exists() or self.process.poll() is not None, 20,
+                       every=0.1) and self.process.poll() is None,
+              f"{kind} did not start: {Path(self.log.name).read_text()[-600:]}")
+
+    def env(self):
+        return {"XDG_RUNTIME_DIR": str(self.runtime), "WAYLAND_DISPLAY": self.socket}
+
+    def stop(self):
+        self.handle.stop()
+
+
+class KWinDesk(OtherDesk):
+    """KDE Plasma's compositor on a virtual output of `width` x `height`
+    logical pixels at `scale`, in a D-Bus session of its own. Its binary
+    has file capabilities that cannot be used here: a copy runs, keeping the
+    name its platform plugin checks."""
+
+    OUTPUT = "Virtual-0"
+
+    def __init__(self, session, width, height, scale=None):
+        def command(desk):
+            binary = desk.runtime / "bin" / "kwin_wayland"
+            binary.parent.mkdir()
+            shutil.copy("/usr/bin/kwin_wayland", binary)
+            if os.geteuid() == 0:
+                shutil.chown(binary.parent, "nobody", "nogroup")
+            return ["dbus-run-session", "--", str(binary), "--virtual", "--socket", desk.socket,
+                    "--width", str(width), "--height", str(height), "--no-lockscreen",
+                    *(["--scale", str(scale)] if scale else [])]
+
+        super().__init__(session, "kwin", command,
+                         {"QT_QPA_PLATFORM": "offscreen", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"})
+        self.session = session
+        check(wait_for(self._screenshot_works, 20, every=0.2), "KWin takes no screenshot")
+
+    def _bus(self):
+        """KWin's session bus, from its environment."""
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                if Path(os.readlink(entry / "exe")).name != "kwin_wayland":
+                    continue
+                environ = (entry / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"XDG_RUNTIME_DIR={self.runtime}".encode() in environ:
+                for item in environ:
+                    if item.startswith(b"DBUS_SESSION_BUS_ADDRESS="):
+                        return item.split(b"=", 1)[1].decode()
+        return None
+
+    def _screenshot_works(self):
+        try:
+            self.screenshot(keep="start")
+            return True
+        except TestFailure:
+            return False
+
+    def screenshot(self, keep=None):
+        bus = self._bus()
+        check(bus is not None, "KWin's session bus is not known")
+        result = subprocess.run([*as_nobody(), "env", f"DBUS_SESSION_BUS_ADDRESS={bus}", "/usr/bin/python3",
+                                 str(HERE / "kwin_screenshot.py"), self.OUTPUT], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=30)
+        check(result.returncode == 0 and result.stdout.startswith(b"P6"),
+              f"KWin's screenshot failed: {result.stderr.decode()[-300:]}")
+        width, height, pixels = read_ppm(result.stdout)
+        image = Image(width, height, pixels, time.monotonic())
+        self.session.shots.append((keep or f"kwin{len(self.session.shots):02d}", image))
+        return image
+
+
+class WestonDesk(OtherDesk):
+    """Weston: no layer shell, so the saver's full-screen fallback on a real
+    compositor. Its headless backend, or with `x_display` its window on that
+    X display, where xdotool's keys reach it."""
+
+    def __init__(self, session, width, height, x_display=None):
+        backend = "x11-backend.so" if x_display else "headless-backend.so"
+        super().__init__(session, "weston", lambda desk: [
+            "weston", f"--backend={backend}", f"--socket={desk.socket}", f"--width={width}",
+            f"--height={height}", "--idle-time=0"], {"DISPLAY": x_display} if x_display else None)
+
+
+def start_xvfb(session, width, height):
+    """A virtual X display of the session's own; its name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_end)
+    session.processes.append(Process(server, "Xvfb"))
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        check(chunk, "Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def buffer_facts(stderr):
+    """What the saver's WAYLAND_DEBUG=client log says of its buffers: the
+    sizes of those it made, its buffer scales, its viewport destinations
+    and its commits."""
+    return {"sizes": set(re.findall(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+)", stderr)),
+            "scales": set(re.findall(r"set_buffer_scale\((\d+)\)", stderr)),
+            "destinations": set(re.findall(r"set_destination\((-?\d+), (-?\d+)\)", stderr)),
+            "commits": len(re.findall(r"-> wl_surface@\d+\.commit\(\)", stderr))}
+
+
+def race_shown(shot):
+    """Black, with the tower's text where the race window has it."""
+    return black_share(shot) > 0.9 and shot.lit_count(20, 60, 240, 345) > 500

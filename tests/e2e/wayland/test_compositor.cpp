@@ -1,27 +1,39 @@
 // A small compositor for the cases sway's headless outputs cannot make: an
 // output unplugged, a protocol error, a desk without the layer shell. It
-// shows nothing; it offers two outputs, wl_shm, xdg-shell and (unless
-// --no-layer-shell) the layer shell, answers configures and frame
-// callbacks, and reports on standard output what clients did:
+// shows nothing; it offers two outputs, wl_shm, xdg-shell, (unless
+// --no-layer-shell) the layer shell and a seat with a touch screen, answers
+// configures and frame callbacks, and reports on standard output what
+// clients did:
 //   ready SOCKET
 //   mapped OUTPUT WIDTHxHEIGHT     a surface's first buffer, on that output
+//   buffer OUTPUT WIDTHxHEIGHT     a later buffer of another size
 //   fullscreen OUTPUT              a toplevel asked for full screen there
 // It reads commands on standard input, one a line:
 //   remove OUTPUT                  the output's global goes, its surfaces
 //                                  are closed
 //   error                          a protocol error on every layer surface
 //                                  or toplevel
+//   error viewport                 a protocol error on every viewport
+//   touch OUTPUT                   a finger down (and up) on the surface
+//                                  shown on that output
+//   resize OUTPUT WIDTH HEIGHT     the output's logical size changes (its
+//                                  mode at its scale), its surfaces are
+//                                  configured anew
+// With --viewporter it offers wp_viewporter; with --scale N the outputs tell the whole scale N (0
+// too), their modes N times their logical sizes for N from 1 to 8.
 //   quit
 #include <poll.h>
 #include <unistd.h>
 #include <wayland-server.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
 #include <vector>
 
+#include <viewporter-server-protocol.h>
 #include <wlr-layer-shell-unstable-v1-server-protocol.h>
 #include <xdg-shell-server-protocol.h>
 
@@ -48,12 +60,17 @@ struct TestSurface {
   std::vector<wl_resource*> frames;
   bool configured = false;
   bool mapped = false;
+  int buffer_width = 0;
+  int buffer_height = 0;
 };
 
 struct Server {
   wl_display* display = nullptr;
   std::list<TestOutput> outputs;
   std::list<TestSurface> surfaces;
+  std::vector<wl_resource*> touches;
+  std::vector<wl_resource*> viewports;
+  int scale = 1;
   std::uint32_t serial = 1;
 };
 
@@ -98,13 +115,17 @@ void Commit(wl_client*, wl_resource* resource) {
   TestSurface* surface = SurfaceOf(resource);
   if (surface->role != nullptr && !surface->configured) SendConfigure(*surface->server, *surface);
   if (surface->pending_buffer != nullptr) {
-    if (!surface->mapped && surface->output != nullptr) {
-      wl_shm_buffer* shm = wl_shm_buffer_get(surface->pending_buffer);
-      std::printf("mapped %d %dx%d\n", surface->output->index,
-                  shm != nullptr ? wl_shm_buffer_get_width(shm) : 0,
-                  shm != nullptr ? wl_shm_buffer_get_height(shm) : 0);
+    wl_shm_buffer* shm = wl_shm_buffer_get(surface->pending_buffer);
+    const int width = shm != nullptr ? wl_shm_buffer_get_width(shm) : 0;
+    const int height = shm != nullptr ? wl_shm_buffer_get_height(shm) : 0;
+    if (surface->output != nullptr &&
+        (!surface->mapped || width != surface->buffer_width || height != surface->buffer_height)) {
+      std::printf("%s %d %dx%d\n", surface->mapped ? "buffer" : "mapped", surface->output->index,
+                  width, height);
       std::fflush(stdout);
     }
+    surface->buffer_width = width;
+    surface->buffer_height = height;
     surface->mapped = true;
     wl_buffer_send_release(surface->pending_buffer);
     surface->pending_buffer = nullptr;
@@ -217,6 +238,22 @@ const struct xdg_wm_base_interface kWmBase = {&Destroy, &CreatePositioner, &GetX
 
 const struct wl_output_interface kOutput = {&Destroy};
 
+Server* server_of_outputs = nullptr;
+
+int ModeFactor(int scale) { return scale >= 1 && scale <= 8 ? scale : 1; }
+
+void SendOutput(wl_resource* resource, const TestOutput& output) {
+  const int factor = ModeFactor(server_of_outputs->scale);
+  wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output.width * factor,
+                      output.height * factor, 60000);
+  if (wl_resource_get_version(resource) >= WL_OUTPUT_SCALE_SINCE_VERSION) {
+    wl_output_send_scale(resource, server_of_outputs->scale);
+  }
+  if (wl_resource_get_version(resource) >= WL_OUTPUT_DONE_SINCE_VERSION) {
+    wl_output_send_done(resource);
+  }
+}
+
 void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   auto* output = static_cast<TestOutput*>(data);
   wl_resource* resource = wl_resource_create(client, &wl_output_interface, version, id);
@@ -227,19 +264,29 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
   output->resources.push_back(resource);
   wl_output_send_geometry(resource, (output->index - 1) * 800, 0, 300, 200, 0, "Korvix", "Test",
                           WL_OUTPUT_TRANSFORM_NORMAL);
-  wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output->width, output->height, 60000);
   if (version >= WL_OUTPUT_NAME_SINCE_VERSION) {
     wl_output_send_name(resource, ("TEST-" + std::to_string(output->index)).c_str());
   }
-  if (version >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(resource);
+  SendOutput(resource, *output);
 }
 
+const struct wl_touch_interface kTouch = {&Destroy};
+
 void GetDevice(wl_client*, wl_resource*, std::uint32_t) {}
-const struct wl_seat_interface kSeat = {&GetDevice, &GetDevice, &GetDevice, &Destroy};
-void BindSeat(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
+void GetTouch(wl_client* client, wl_resource* seat, std::uint32_t id) {
+  Server& server = *ServerOf(seat);
+  wl_resource* touch =
+      wl_resource_create(client, &wl_touch_interface, wl_resource_get_version(seat), id);
+  wl_resource_set_implementation(touch, &kTouch, &server, [](wl_resource* gone) {
+    std::erase(ServerOf(gone)->touches, gone);
+  });
+  server.touches.push_back(touch);
+}
+const struct wl_seat_interface kSeat = {&GetDevice, &GetDevice, &GetTouch, &Destroy};
+void BindSeat(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   wl_resource* resource = wl_resource_create(client, &wl_seat_interface, version, id);
-  wl_resource_set_implementation(resource, &kSeat, nullptr, nullptr);
-  wl_seat_send_capabilities(resource, 0);
+  wl_resource_set_implementation(resource, &kSeat, data, nullptr);
+  wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_TOUCH);
 }
 
 void BindCompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
@@ -253,6 +300,27 @@ void BindLayerShell(wl_client* client, void* data, std::uint32_t version, std::u
 void BindWmBase(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   wl_resource* resource = wl_resource_create(client, &xdg_wm_base_interface, version, id);
   wl_resource_set_implementation(resource, &kWmBase, data, nullptr);
+}
+
+// ---- The viewporter: the viewports are kept for their errors ----------------
+
+void SetSource(wl_client*, wl_resource*, wl_fixed_t, wl_fixed_t, wl_fixed_t, wl_fixed_t) {}
+void SetDestination(wl_client*, wl_resource*, std::int32_t, std::int32_t) {}
+const struct wp_viewport_interface kViewport = {&Destroy, &SetSource, &SetDestination};
+
+void GetViewport(wl_client* client, wl_resource* viewporter, std::uint32_t id, wl_resource*) {
+  Server& server = *ServerOf(viewporter);
+  wl_resource* viewport = wl_resource_create(client, &wp_viewport_interface, 1, id);
+  wl_resource_set_implementation(viewport, &kViewport, &server, [](wl_resource* gone) {
+    std::erase(ServerOf(gone)->viewports, gone);
+  });
+  server.viewports.push_back(viewport);
+}
+const struct wp_viewporter_interface kViewporter = {&Destroy, &GetViewport};
+
+void BindViewporter(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+  wl_resource* resource = wl_resource_create(client, &wp_viewporter_interface, version, id);
+  wl_resource_set_implementation(resource, &kViewporter, data, nullptr);
 }
 
 // ---- Commands -----------------------------------------------------------------------
@@ -278,9 +346,53 @@ void PostError(Server& server) {
   }
 }
 
+// A tap in the middle of the output's mapped surface, to every wl_touch of
+// its client.
+void Touch(Server& server, int index) {
+  for (TestSurface& surface : server.surfaces) {
+    if (surface.surface == nullptr || !surface.mapped || surface.output == nullptr ||
+        surface.output->index != index) {
+      continue;
+    }
+    wl_client* client = wl_resource_get_client(surface.surface);
+    const wl_fixed_t x = wl_fixed_from_int(surface.output->width / 2);
+    const wl_fixed_t y = wl_fixed_from_int(surface.output->height / 2);
+    for (wl_resource* touch : server.touches) {
+      if (wl_resource_get_client(touch) != client) continue;
+      wl_touch_send_down(touch, server.serial++, 0, surface.surface, 0, x, y);
+      wl_touch_send_frame(touch);
+      wl_touch_send_up(touch, server.serial++, 0, 0);
+      wl_touch_send_frame(touch);
+      std::printf("touched %d\n", index);
+      std::fflush(stdout);
+    }
+  }
+}
+
+void ResizeOutput(Server& server, const std::string& arguments) {
+  int index = 0, width = 0, height = 0;
+  if (std::sscanf(arguments.c_str(), "%d %d %d", &index, &width, &height) != 3) return;
+  for (TestOutput& output : server.outputs) {
+    if (output.index != index) continue;
+    output.width = width;
+    output.height = height;
+    for (wl_resource* resource : output.resources) SendOutput(resource, output);
+    for (TestSurface& surface : server.surfaces) {
+      if (surface.output == &output && surface.role != nullptr) SendConfigure(server, surface);
+    }
+  }
+}
+
 bool RunCommand(Server& server, const std::string& line) {
+  if (line.rfind("resize ", 0) == 0) ResizeOutput(server, line.substr(7));
   if (line.rfind("remove ", 0) == 0) RemoveOutput(server, std::atoi(line.c_str() + 7));
+  if (line.rfind("touch ", 0) == 0) Touch(server, std::atoi(line.c_str() + 6));
   if (line == "error") PostError(server);
+  if (line == "error viewport") {
+    for (wl_resource* viewport : server.viewports) {
+      wl_resource_post_error(viewport, WP_VIEWPORT_ERROR_BAD_VALUE, "the test compositor's error");
+    }
+  }
   return line != "quit";
 }
 
@@ -305,8 +417,15 @@ int OnInput(int fd, std::uint32_t, void* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool layer_shell = !(argc > 1 && std::strcmp(argv[1], "--no-layer-shell") == 0);
   Server server;
+  server_of_outputs = &server;
+  bool layer_shell = true;
+  bool viewporter = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-layer-shell") == 0) layer_shell = false;
+    if (std::strcmp(argv[i], "--viewporter") == 0) viewporter = true;
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) server.scale = std::atoi(argv[++i]);
+  }
   server.display = wl_display_create();
   const char* socket = wl_display_add_socket_auto(server.display);
   if (socket == nullptr) {
@@ -320,6 +439,9 @@ int main(int argc, char** argv) {
     wl_global_create(server.display, &zwlr_layer_shell_v1_interface, 3, &server, &BindLayerShell);
   }
   wl_global_create(server.display, &wl_seat_interface, 5, &server, &BindSeat);
+  if (viewporter) {
+    wl_global_create(server.display, &wp_viewporter_interface, 1, &server, &BindViewporter);
+  }
   for (int index = 1; index <= 2; ++index) {
     TestOutput& output = server.outputs.emplace_back();
     output.index = index;

@@ -1,7 +1,8 @@
 """What sway's headless outputs cannot show, against test_compositor: the
 race's output unplugged under the race, another output unplugged, a
-protocol error, and a compositor without the layer shell (GNOME's), which
-gets one full-screen toplevel."""
+protocol error, a compositor without the layer shell (GNOME's), which
+gets one full-screen toplevel, and a touch screen, which sway's headless
+seat has not."""
 
 import signal
 import time
@@ -67,3 +68,60 @@ def test_wayland_without_layer_shell_one_fullscreen_toplevel(s):
     saver.popen.send_signal(signal.SIGINT)
     check(saver.wait_end(3) and saver.popen.returncode == -signal.SIGINT,
           f"SIGINT gave status {saver.popen.returncode}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=8)
+def test_wayland_touch_ends_the_race(s):
+    """A finger put down ends the saver as a button does, on the race's
+    output and on the black one."""
+    for output in (1, 2):
+        with s.part(f"TEST-{output}"):
+            compositor, saver = saver_on_both_outputs(s)
+            time.sleep(0.3)
+            check(saver.running(), f"the saver ended before the touch: {s.stderr_of(saver)!r}")
+            compositor.command(f"touch {output}")
+            check(compositor.wait_line(f"touched {output}"), f"the saver took no wl_touch: {compositor.seen()}")
+            check(saver.wait_end(3), f"a touch on TEST-{output} did not end the saver")
+            check(saver.popen.returncode == 0, f"status {saver.popen.returncode} after a touch")
+
+
+# (the whole scale the outputs tell, TEST-1's first buffer): a scale of 0
+# is no scale.
+SCALE_CASES = [("0", "mapped 1 800x600"), ("1", "mapped 1 800x600"), ("2", "mapped 1 1600x1200")]
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=8)
+def test_wayland_whole_scales_and_a_resized_output(s):
+    for scale, mapped in SCALE_CASES:
+        with s.part(f"scale_{scale}"):
+            compositor = TestCompositor(s, "--scale", scale)
+            saver = s.saver(env=compositor.env())
+            check(compositor.wait_line(mapped), f"scale {scale}: {compositor.seen()} {s.stderr_of(saver)!r}")
+            if scale == "2":
+                # The output tells another size after its scale: buffers of
+                # the new size at the same scale.
+                compositor.command("resize 1 700 500")
+                check(compositor.wait_line("buffer 1 1400x1000"), f"after the resize: {compositor.seen()}")
+            check(saver.running(), f"scale {scale}: the saver ended: {s.stderr_of(saver)!r}")
+            saver.stop()
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_absurd_scale_ends_with_a_message(s):
+    compositor = TestCompositor(s, "--scale", "100000")
+    saver = s.saver(env=compositor.env())
+    message = failure_message(s, saver, "on outputs of an absurd scale")
+    check("TEST-1" in message and "scale of 100000" in message, f"no clear message: {message!r}")
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_viewport_black_output_and_its_protocol_error(s):
+    """With a viewporter the black output shows a small square stretched, no
+    buffer of its size; an error on a viewport ends the saver with a
+    message."""
+    compositor = TestCompositor(s, "--viewporter")
+    saver = saver_on(s, compositor)
+    check(compositor.wait_line("mapped 2 8x8"), f"the black output's buffer: {compositor.seen()}")
+    compositor.command("error viewport")
+    message = failure_message(s, saver, "after an error on its viewport")
+    check("protocol error" in message and "wp_viewport" in message, f"no clear message: {message!r}")

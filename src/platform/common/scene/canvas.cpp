@@ -23,16 +23,23 @@ Rect Bounds(const Rect& a, const Rect& b) {
           std::max(a.y + a.height, b.y + b.height) - top};
 }
 
+namespace {
+
+long Area(const Rect& rect) { return static_cast<long>(rect.width) * rect.height; }
+
+}  // namespace
+
 // A rectangle inside one already listed adds nothing; one that touches or
 // overlaps a listed one joins it when the union is little more than both.
+// Beyond the most rectangles, it joins the one whose union grows least: cars
+// far apart on a big output never make one rectangle of all between them.
 void Damage::Add(const Rect& rect) {
   if (rect.empty()) return;
   for (Rect& listed : rects_) {
     if (Intersect(listed, rect) == rect) return;
     const Rect joined = Bounds(listed, rect);
-    const long both = static_cast<long>(listed.width) * listed.height +
-                      static_cast<long>(rect.width) * rect.height;
-    if (static_cast<long>(joined.width) * joined.height <= both + both / 4) {
+    const long both = Area(listed) + Area(rect);
+    if (Area(joined) <= both + both / 4) {
       listed = joined;
       return;
     }
@@ -41,9 +48,16 @@ void Damage::Add(const Rect& rect) {
     rects_.push_back(rect);
     return;
   }
-  Rect all = rect;
-  for (const Rect& listed : rects_) all = Bounds(all, listed);
-  rects_.assign(1, all);
+  Rect* nearest = &rects_.front();
+  long least_growth = -1;
+  for (Rect& listed : rects_) {
+    const long growth = Area(Bounds(listed, rect)) - Area(listed);
+    if (least_growth < 0 || growth < least_growth) {
+      least_growth = growth;
+      nearest = &listed;
+    }
+  }
+  *nearest = Bounds(*nearest, rect);
 }
 
 void Damage::AddAll(const std::vector<Rect>& rects) {
@@ -60,8 +74,20 @@ void Canvas::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  base_ = pixels_.data();
   damage_.Take();
   damage_.Add({0, 0, width_, height_});
+}
+
+void Canvas::DrawInto(std::uint32_t* pixels) {
+  if (pixels == base_ || (pixels == nullptr && base_ == pixels_.data())) return;
+  if (pixels != nullptr) {
+    base_ = pixels;
+    std::vector<std::uint32_t>().swap(pixels_);
+    return;
+  }
+  pixels_.assign(base_, base_ + static_cast<std::size_t>(width_) * height_);
+  base_ = pixels_.data();
 }
 
 void Canvas::Fill(const Rect& rect, std::uint32_t rgb) {

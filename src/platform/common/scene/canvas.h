@@ -22,8 +22,9 @@ struct Rect {
 Rect Intersect(const Rect& a, const Rect& b);
 Rect Bounds(const Rect& a, const Rect& b);
 
-// Rectangles changed since the last Take(). Beyond a handful, they merge
-// into their bounds: a few big copies beat many small ones.
+// Rectangles changed since the last Take(). Beyond a handful, each new one
+// joins its nearest: a few copies beat many small ones, and none spans the
+// whole output for two cars at its edges.
 class Damage {
  public:
   static constexpr std::size_t kMostRects = 16;
@@ -40,12 +41,19 @@ class Damage {
 // XRGB8888, rows top to bottom, as wl_shm's format 0 lays them out.
 class Canvas {
  public:
+  Canvas() = default;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  // Its own memory of that size, black, all of it damaged.
   void Resize(int width, int height);
+  // Draws from now on into `pixels`, another's memory of its size that
+  // already shows the canvas, and lets its own go; nullptr: its own again,
+  // with what the other memory shows.
+  void DrawInto(std::uint32_t* pixels);
+  const std::uint32_t* data() const { return base_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::uint32_t* row(int y) const {
-    return pixels_.data() + static_cast<std::size_t>(y) * width_;
-  }
+  const std::uint32_t* row(int y) const { return base_ + static_cast<std::size_t>(y) * width_; }
   std::uint32_t Pixel(int x, int y) const { return row(y)[x]; }
   Damage& damage() { return damage_; }
 
@@ -59,13 +67,12 @@ class Canvas {
 
  private:
   Rect Clip(const Rect& rect) const { return Intersect(rect, {0, 0, width_, height_}); }
-  std::uint32_t* mutable_row(int y) {
-    return pixels_.data() + static_cast<std::size_t>(y) * width_;
-  }
+  std::uint32_t* mutable_row(int y) { return base_ + static_cast<std::size_t>(y) * width_; }
 
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> pixels_;
+  std::uint32_t* base_ = nullptr;
   Damage damage_;
 };
 

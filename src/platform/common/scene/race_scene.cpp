@@ -10,7 +10,9 @@ namespace {
 constexpr int kListTextIndent = 2;
 constexpr std::uint32_t kButtonFrameRgb = 0x808080;
 
-int Pixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int Pixels(float twips, float twips_per_pixel) {
+  return static_cast<int>(std::lround(twips / twips_per_pixel));
+}
 
 // 0x00BBGGRR, the design's colour order, to 0x00RRGGBB.
 std::uint32_t Rgb(Colour colour) {
@@ -31,23 +33,42 @@ std::uint32_t BackOf(const ControlDesign& control) {
 
 }  // namespace
 
-Rect ToPixels(const TwipRect& place) {
-  return {Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height)};
+float TwipsPerPixelAt(int dots_per_inch) {
+  return 1440.0f / static_cast<float>(dots_per_inch > 0 ? dots_per_inch : kDotsPerInch);
 }
 
-TwipRect ToTwips(const Rect& place) {
-  return {place.x * kTwipsPerPixel, place.y * kTwipsPerPixel, place.width * kTwipsPerPixel,
-          place.height * kTwipsPerPixel};
+Rect ToPixels(const TwipRect& place, float twips_per_pixel) {
+  return {Pixels(place.left, twips_per_pixel), Pixels(place.top, twips_per_pixel),
+          Pixels(place.width, twips_per_pixel), Pixels(place.height, twips_per_pixel)};
+}
+
+TwipRect ToTwips(const Rect& place, float twips_per_pixel) {
+  return {place.x * twips_per_pixel, place.y * twips_per_pixel, place.width * twips_per_pixel,
+          place.height * twips_per_pixel};
+}
+
+void RaceScene::SetDotsPerInch(int dots_per_inch) {
+  dots_per_inch_ = dots_per_inch > 0 ? dots_per_inch : kDotsPerInch;
+}
+
+// A point is 1/72 inch on every screen: the face is opened at the size that
+// many dots make at 96 dots per inch.
+Font* RaceScene::OpenFont(const FontDesign& design) {
+  if (dots_per_inch_ == kDotsPerInch) return text_.Open(design);
+  FontDesign at_dpi = design;
+  at_dpi.points = design.points * static_cast<float>(dots_per_inch_) / kDotsPerInch;
+  return text_.Open(at_dpi);
 }
 
 void RaceScene::Create(const WindowDesign& design) {
   back_rgb_ = design.system_colours ? kSystemFaceRgb : Rgb(design.back);
   window_font_ = design.font;
+  shown_bounds_.reset();
   for (const ControlDesign& design_control : design.controls) {
     Control& control = controls_[design_control.id];
     control.design = design_control;
     control.font = design_control.has_font ? design_control.font : window_font_;
-    control.place = ToPixels(design_control.place);
+    control.place = ToPixels(design_control.place, twips_per_pixel());
     control.visible = design_control.visible;
     control.text = design_control.text;
     if (design_control.kind == ControlKind::kPicture) {
@@ -92,6 +113,7 @@ void RaceScene::SetControlPlace(ControlId id, const Rect& place) {
   Control* control = Find(id);
   if (control == nullptr) return;
   if (control->visible) canvas_.Fill(control->place, back_rgb_);
+  shown_bounds_.reset();
   control->place.x = place.x;
   control->place.y = place.y;
   if (control->design.kind != ControlKind::kPicture) {
@@ -105,6 +127,7 @@ void RaceScene::SetControlVisible(ControlId id, bool visible) {
   Control* control = Find(id);
   if (control == nullptr || control->visible == visible) return;
   control->visible = visible;
+  shown_bounds_.reset();
   if (!visible) canvas_.Fill(control->place, back_rgb_);
   control->changed = true;
 }
@@ -112,7 +135,6 @@ void RaceScene::SetControlVisible(ControlId id, bool visible) {
 void RaceScene::ListClear(ControlId id) {
   if (Control* control = Find(id)) {
     control->rows.clear();
-    control->changed = true;
   }
 }
 
@@ -123,7 +145,6 @@ void RaceScene::ListInsert(ControlId id, int index, std::string_view row) {
   const auto at = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0,
                                           control->rows.size());
   control->rows.emplace(control->rows.begin() + static_cast<std::ptrdiff_t>(at), row);
-  control->changed = true;
 }
 
 void RaceScene::ListAppend(ControlId id, std::string_view row) {
@@ -136,7 +157,6 @@ void RaceScene::ListRemove(ControlId id, int index) {
     return;
   }
   control->rows.erase(control->rows.begin() + index);
-  control->changed = true;
 }
 
 const RgbImage* RaceScene::Picture(ControlId id) const {
@@ -150,9 +170,22 @@ void RaceScene::Blit(ControlId picture, int x, int y, int width, int height) {
   if (image == nullptr || width <= 0 || height <= 0) return;
   canvas_.Blit(*image, x, y, width, height);
   const Rect drawn{x, y, std::min(width, image->width), std::min(height, image->height)};
+  if (Intersect(drawn, ShownBounds()).empty()) return;
   for (auto& [id, control] : controls_) {
-    if (control.visible && !Intersect(control.place, drawn).empty()) control.changed = true;
+    if (control.visible) control.dirty = Bounds(control.dirty, Intersect(control.place, drawn));
   }
+}
+
+// Most blits miss every control: they are told by one rectangle.
+const Rect& RaceScene::ShownBounds() {
+  if (!shown_bounds_) {
+    Rect bounds;
+    for (const auto& [id, control] : controls_) {
+      if (control.visible) bounds = Bounds(bounds, control.place);
+    }
+    shown_bounds_ = bounds;
+  }
+  return *shown_bounds_;
 }
 
 void RaceScene::Repaint() {
@@ -163,9 +196,15 @@ void RaceScene::Repaint() {
 
 void RaceScene::DrawChangedControls() {
   for (auto& [id, control] : controls_) {
-    if (!control.changed) continue;
+    if (control.visible && control.changed) {
+      Draw(control);
+    } else if (control.visible) {
+      if (control.design.kind == ControlKind::kList) DrawChangedRows(control);
+      if (!control.dirty.empty()) DrawPart(control, control.dirty);
+    }
     control.changed = false;
-    if (control.visible) Draw(control);
+    control.dirty = {};
+    if (control.drawn_rows != control.rows) control.drawn_rows = control.rows;
   }
 }
 
@@ -176,33 +215,69 @@ void RaceScene::Draw(Control& control) {
     return;
   }
   canvas_.Fill(control.place, BackOf(control.design));
-  Font* font = text_.Open(control.font);
+  Font* font = OpenFont(control.font);
   if (font == nullptr) return;
   switch (control.design.kind) {
     case ControlKind::kList:
-      DrawRows(control, *font);
+      DrawRows(control, *font, control.place);
       break;
     case ControlKind::kButton:
       DrawButton(control, *font);
       break;
     default:
-      DrawLabel(control, *font);
+      DrawLabel(control, *font, control.place);
       break;
   }
 }
 
-void RaceScene::DrawLabel(Control& control, Font& font) {
-  text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
-             control.place.width, ForeOf(control.design), control.place);
+void RaceScene::DrawPart(Control& control, const Rect& clip) {
+  const Rect part = Intersect(clip, control.place);
+  if (part.empty()) return;
+  const ControlKind kind = control.design.kind;
+  if (kind == ControlKind::kPicture || kind == ControlKind::kButton) return Draw(control);
+  canvas_.Fill(part, BackOf(control.design));
+  Font* font = OpenFont(control.font);
+  if (font == nullptr) return;
+  if (kind == ControlKind::kList) {
+    DrawRows(control, *font, part);
+  } else {
+    DrawLabel(control, *font, part);
+  }
 }
 
-void RaceScene::DrawRows(Control& control, Font& font) {
+// A row whose text differs from the one drawn there, or that came or went.
+void RaceScene::DrawChangedRows(Control& control) {
+  Font* font = OpenFont(control.font);
+  if (font == nullptr) return;
+  const std::size_t rows = std::max(control.rows.size(), control.drawn_rows.size());
+  for (std::size_t r = 0; r < rows; ++r) {
+    const bool same = r < control.rows.size() && r < control.drawn_rows.size() &&
+                      control.rows[r] == control.drawn_rows[r];
+    if (!same) DrawPart(control, RowPlace(control, *font, r));
+  }
+}
+
+Rect RaceScene::RowPlace(const Control& control, Font& font, std::size_t row) const {
+  const int line = std::max(1, font.line_height());
+  return Intersect(control.place, {control.place.x, control.place.y + static_cast<int>(row) * line,
+                                   control.place.width, line});
+}
+
+void RaceScene::DrawLabel(Control& control, Font& font, const Rect& clip) {
+  text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
+             control.place.width, ForeOf(control.design), clip);
+}
+
+void RaceScene::DrawRows(Control& control, Font& font, const Rect& clip) {
   const int line = std::max(1, font.line_height());
   for (std::size_t r = 0; r < control.rows.size(); ++r) {
     const int top = static_cast<int>(r) * line;
     if (top >= control.place.height) break;
+    // A glyph may reach into the rows beside its own.
+    const Rect reach{control.place.x, control.place.y + top - line, control.place.width, 3 * line};
+    if (Intersect(reach, clip).empty()) continue;
     text_.Draw(canvas_, font, DecodeUtf8(control.rows[r]), control.place.x + kListTextIndent,
-               control.place.y + top, 0, ForeOf(control.design), control.place);
+               control.place.y + top, 0, ForeOf(control.design), clip);
   }
 }
 

@@ -17,15 +17,23 @@
 
 namespace korvix::scene {
 
-// Twips and pixels at the saver's fixed 96 dots per inch.
+// Twips and pixels: 15 twips a pixel at the usual 96 dots per inch, fewer
+// on a screen of more dots.
+inline constexpr int kDotsPerInch = 96;
 inline constexpr float kTwipsPerPixel = 15.0f;
-Rect ToPixels(const TwipRect& place);
-TwipRect ToTwips(const Rect& place);
+float TwipsPerPixelAt(int dots_per_inch);
+Rect ToPixels(const TwipRect& place, float twips_per_pixel = kTwipsPerPixel);
+TwipRect ToTwips(const Rect& place, float twips_per_pixel = kTwipsPerPixel);
 
 class RaceScene {
  public:
   explicit RaceScene(TextPainter& text) : text_(text) {}
 
+  // The screen's dots per inch, before Create: places and text sizes
+  // follow it, the pictures are copied pixel for pixel.
+  void SetDotsPerInch(int dots_per_inch);
+  int dots_per_inch() const { return dots_per_inch_; }
+  float twips_per_pixel() const { return TwipsPerPixelAt(dots_per_inch_); }
   void Create(const WindowDesign& design);
   // The surface's size: everything is drawn afresh.
   void Resize(int width, int height);
@@ -46,7 +54,8 @@ class RaceScene {
   void Blit(ControlId picture, int x, int y, int width, int height);
   // Black background, the controls drawn again; nothing of the race stays.
   void Repaint();
-  // Texts changed since the last call, or run over by a blit, are drawn.
+  // Texts changed since the last call are drawn, and what blits ran over
+  // of them: a list only its changed rows.
   void DrawChangedControls();
 
   // The visible button under the point, if any.
@@ -63,24 +72,37 @@ class RaceScene {
     FontDesign font;
     Rect place;
     bool visible = false;
+    // Drawn whole at the next DrawChangedControls.
     bool changed = true;
+    // Run over by blits since it was drawn.
+    Rect dirty;
     std::string text;
     std::vector<std::string> rows;
+    std::vector<std::string> drawn_rows;
     RgbImage picture;
   };
 
   Control* Find(ControlId id);
   const Control* Find(ControlId id) const;
   void Draw(Control& control);
-  void DrawLabel(Control& control, Font& font);
-  void DrawRows(Control& control, Font& font);
+  // The part of the control within `clip` only.
+  void DrawPart(Control& control, const Rect& clip);
+  void DrawChangedRows(Control& control);
+  void DrawLabel(Control& control, Font& font, const Rect& clip);
+  void DrawRows(Control& control, Font& font, const Rect& clip);
+  Rect RowPlace(const Control& control, Font& font, std::size_t row) const;
+  const Rect& ShownBounds();
   void DrawButton(Control& control, Font& font);
+  Font* OpenFont(const FontDesign& design);
 
   TextPainter& text_;
+  int dots_per_inch_ = kDotsPerInch;
   Canvas canvas_;
   std::uint32_t back_rgb_ = 0;
   FontDesign window_font_;
   std::map<ControlId, Control> controls_;
+  // The bounds of the shown controls, made afresh after they move.
+  std::optional<Rect> shown_bounds_;
 };
 
 }  // namespace korvix::scene

@@ -4,7 +4,8 @@ namespace korvix::scene {
 
 void SceneView::Arrange(const std::vector<ControlLayout>& controls) {
   for (const ControlLayout& layout : controls) {
-    if (layout.place) scene_.SetControlPlace(layout.control, ToPixels(*layout.place));
+    if (layout.place)
+      scene_.SetControlPlace(layout.control, ToPixels(*layout.place, scene_.twips_per_pixel()));
     if (layout.points) scene_.SetFontSize(layout.control, *layout.points);
     if (layout.visible) scene_.SetControlVisible(layout.control, *layout.visible);
   }
