@@ -89,7 +89,9 @@ class MateSession:
         self.hacks = self.root / "hacks"
         for folder in (self.home, self.runtime, savers, self.hacks):
             folder.mkdir(parents=True, exist_ok=True)
-        desktop = s.worker.program.parents[3] / "debian" / "korvix.desktop"
+        # The build folder's debian/, wherever below it the program lies.
+        entries = [folder / "debian" / "korvix.desktop" for folder in s.worker.program.parents]
+        desktop = next((entry for entry in entries if entry.exists()), entries[0])
         check(desktop.exists(), f"no {desktop}: the build makes it")
         check(f"Exec={HACK_DIR}/korvix -root" in desktop.read_text(), "the .desktop file runs another program")
         shutil.copy2(desktop, savers / "korvix.desktop")
