@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/design.h"
+
 namespace korvix::bench {
 
 inline constexpr int kCars = 22;
@@ -51,6 +53,16 @@ inline constexpr TextPlace kBannerPlace{20, 40, 133, 33, 12.0f, true, false, 0xF
 // The tower's rows, one line of its font high each, a little in from its edge.
 inline constexpr TextPlace kTowerPlace{20, 60, 353, 293, 9.0f, false, true, 0xFFFFFF};
 inline constexpr int kTowerIndent = 2;
+
+// The design's faces: the tower's fixed pitch, the clock's and banner's not.
+inline FontDesign FontOf(const TextPlace& place) {
+  FontDesign font;
+  font.face = place.fixed_pitch ? "ＭＳ ゴシック" : "ＭＳ Ｐゴシック";
+  font.points = place.points;
+  font.bold = place.bold;
+  font.fixed_pitch = place.fixed_pitch;
+  return font;
+}
 
 struct CarBlit {
   int sprite;

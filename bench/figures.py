@@ -122,12 +122,17 @@ EndSection
 
 
 def cvt_mode(width, height, hz):
-    """cvt's mode for the size and rate: (modeline, its name, its refresh in Hz)."""
+    """cvt's timings for the size and rate, the clock scaled to the kHz that
+    comes nearest to the rate itself (cvt's own is a little off, and Wine
+    tells programs a whole number of Hz): (modeline, its name, its refresh)."""
     text = subprocess.run(["cvt", str(width), str(height), str(hz)], check=True, stdout=subprocess.PIPE,
                           text=True).stdout
     modeline = next(line for line in text.splitlines() if line.startswith("Modeline"))
-    timing = modeline.split('"')[2].split()
-    return modeline, modeline.split('"')[1], float(timing[0]) * 1e6 / (int(timing[4]) * int(timing[8]))
+    name, timing = modeline.split('"')[1], modeline.split('"')[2].split()
+    htotal, vtotal = int(timing[4]), int(timing[8])
+    clock_khz = round(hz * htotal * vtotal / 1000)
+    modeline = f'Modeline "{name}" {clock_khz / 1000:.3f} ' + " ".join(timing[1:])
+    return modeline, name, clock_khz * 1000 / (htotal * vtotal)
 
 
 class DummyDisplay:

@@ -25,6 +25,7 @@
 
 namespace {
 
+using korvix::bench::FontOf;
 using korvix::bench::TextPlace;
 
 void AddNanoseconds(timespec& at, long nanoseconds) {
@@ -39,15 +40,6 @@ long long MillisecondsSince(const timespec& start) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1'000'000;
-}
-
-korvix::FontDesign FontOf(const TextPlace& place) {
-  korvix::FontDesign font;
-  font.face = place.fixed_pitch ? "ＭＳ ゴシック" : "ＭＳ Ｐゴシック";
-  font.points = place.points;
-  font.bold = place.bold;
-  font.fixed_pitch = place.fixed_pitch;
-  return font;
 }
 
 XftColor ColourOf(std::uint32_t rgb) {

@@ -24,6 +24,7 @@
 
 namespace {
 
+using korvix::bench::FontOf;
 using korvix::bench::TextPlace;
 using korvix::scene::Canvas;
 using korvix::scene::Font;
@@ -39,15 +40,6 @@ class NoEvents final : public korvix::wayland::ConnectionEvents {
   void OnPointerEnter(wl_surface*, std::uint32_t, double, double) override {}
   void OnPointerMotion(double, double) override {}
 };
-
-korvix::FontDesign FontOf(const TextPlace& place) {
-  korvix::FontDesign font;
-  font.face = place.fixed_pitch ? "ＭＳ ゴシック" : "ＭＳ Ｐゴシック";
-  font.points = place.points;
-  font.bold = place.bold;
-  font.fixed_pitch = place.fixed_pitch;
-  return font;
-}
 
 class Texts {
  public:
