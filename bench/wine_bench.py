@@ -125,7 +125,7 @@ class Prefix:
 class Stage:
     """One run's own Xvfb, wineserver and holder window."""
 
-    def __init__(self, prefix, width, height, xwatch, refresh=None, cpu=None):
+    def __init__(self, prefix, width, height, xwatch, refresh=None, cpu=None, monitors=()):
         self.prefix = prefix
         self.width, self.height = width, height
         self.xwatch = xwatch
@@ -134,7 +134,8 @@ class Stage:
             self.display = DummyDisplay(width, height, refresh, prefix.log_dir)
             self.refresh_hz = self.display.hz
         else:
-            self.display = harness.Display(width, height, prefix.log_dir)
+            # With `monitors`, a nested Xephyr desk; the race covers the first.
+            self.display = harness.Display(width, height, prefix.log_dir, monitors)
             self.refresh_hz = REFRESH_HZ
         if cpu is not None:
             os.sched_setaffinity(self.display.process.pid, {cpu})
@@ -167,7 +168,8 @@ class Stage:
 
     def start_watched(self, program):
         """Starts `program`; returns (process, start moment, mapped moment, exit record)."""
-        watcher = subprocess.Popen([str(self.xwatch), "mapped", str(self.width), str(self.height), "30"],
+        watcher = subprocess.Popen([str(self.xwatch), "mapped", str(self.width), str(self.height), "30",
+                                    *map(str, CLOCK_RECT)],
                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         watcher.stdout.readline()  # ready
         started = time.monotonic()
@@ -182,8 +184,9 @@ class Stage:
         thread.start()
         line = watcher.stdout.readline().decode()
         watcher.wait(5)
-        mapped = json.loads(line).get("mapped") if line.strip() else None
-        return process, started, mapped, ended, thread
+        seen = json.loads(line) if line.strip() else {}
+        self.drawn = seen.get("drawn")
+        return process, started, seen.get("mapped"), ended, thread
 
     def cpu(self, pid):
         return {"program": cpu_ns(pid), "wineserver": cpu_ns(self.server.pid),
@@ -229,6 +232,8 @@ def measure_run(stage, program, options):
     if mapped is None:
         raise RuntimeError(f"{program.name}: no full-screen window appeared")
     record["startup_ms"] = (mapped - started) * 1000.0
+    # The first frame whose pixels differ from the black window: the clock.
+    record["first_drawn_ms"] = (stage.drawn - started) * 1000.0 if stage.drawn else None
     # The saver's start lights run for six seconds from its first frame.
     record["cpu_lights"] = sample_cpu(stage, process.pid, mapped + 1.5, 3.5)
     sleep_until(mapped + 5.3)
@@ -263,6 +268,99 @@ def measure_close(stage, program):
     lines = [l for l in result.stdout.decode("utf-8", "replace").splitlines() if l.startswith("{")]
     answer = json.loads(lines[-1]) if lines else {}
     return answer.get("close_ms") if answer.get("ended") else None
+
+
+def key_to_exit(stage, program, settle=2.0):
+    """A key pressed over a started program, to the end of its process."""
+    process, _, mapped, ended, exit_thread = stage.start_watched(program)
+    if mapped is None:
+        return None
+    sleep_until(mapped + settle)
+    pressed = stage.watch("key")["pressed"]
+    exit_thread.join(10)
+    return (ended["at"] - pressed) * 1000.0 if "at" in ended else None
+
+
+# The desk of two monitors, as Xephyr's two Xinerama screens.
+DESK = ((1024, 768), (800, 600))
+
+
+def measure_desk(prefix, options):
+    """Key and WM_CLOSE to the end of the saver on two monitors: every
+    window, the covers too, must go at once."""
+    stage = Stage(prefix, *DESK[0], options.xwatch, monitors=DESK)
+    try:
+        return {"desk_key_to_exit_ms": key_to_exit(stage, PROGRAMS["saver"]),
+                "desk_close_ms": measure_close(stage, PROGRAMS["saver"])}
+    finally:
+        stage.close()
+
+
+# Messages another Windows program sends the race window as fast as it can
+# (probe.exe flood): repaints, timers, setting changes, pointer moves that
+# stay where the pointer is.
+FLOODS = ("invalidate", "timer", "setting", "mousemove")
+
+
+def measure_flood(stage, program, kind, options):
+    """Frames while `kind` floods the running race: fps and gaps from the
+    clock's changes, and the flood's rate."""
+    process, _, mapped, ended, exit_thread = stage.start_watched(program)
+    if mapped is None:
+        return None
+    sleep_until(mapped + 7.0)
+    found = subprocess.run(["wine", WINE_BIN + "probe.exe", "find", "--title", "Korvixｽｸﾘｰﾝｾｰﾊﾞ"], env=stage.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60,
+                           cwd=str(stage.prefix.path / "drive_c" / "korvix")).stdout.decode("utf-8", "replace")
+    hwnds = json.loads(found.strip().splitlines()[-1]).get("hwnds") if found.strip() else None
+    if not hwnds:
+        return None
+    seconds = int(options.frame_seconds) + 3
+    flood = stage.spawn(["wine", WINE_BIN + "probe.exe", "flood", "--hwnd", str(hwnds[0]), "--kind", kind,
+                         "--seconds", str(seconds)], stdout=subprocess.PIPE)
+    time.sleep(1.5)
+    frames = stage.watch("changes", *CLOCK_RECT, options.frame_seconds, timeout=options.frame_seconds + 30)
+    record = frame_figures(frames["changes"])
+    out = flood.communicate(timeout=seconds + 30)[0].decode("utf-8", "replace").strip().splitlines()
+    record["per_second"] = json.loads(out[-1]).get("per_second") if out and out[-1].startswith("{") else None
+    stage.watch("key")
+    exit_thread.join(10)
+    return record
+
+
+def run_floods(prefix, size, options):
+    stage = Stage(prefix, *size, options.xwatch)
+    try:
+        return {kind: measure_flood(stage, PROGRAMS["saver"], kind, options) for kind in FLOODS}
+    finally:
+        stage.close()
+
+
+def flood_rows(size, floods):
+    rows = []
+    for kind, record in floods.items():
+        record = record or {}
+        for key, label, unit, target, limit in (
+                ("fps", "frames per second under a flood of {kind} messages ({rate:.0f}/s)", "1/s", ">= 55", 55),
+                ("gap_max_ms", "  the longest frame gap under it", "ms", "<= 50", 50),
+                ("doubled", "  two frames within one refresh under it", "count", "<= 0", 0)):
+            value = record.get(key)
+            met = value is not None and (value >= limit if key == "fps" else value <= limit)
+            rows.append({"figure": label.format(kind=kind, rate=record.get("per_second") or 0),
+                         "key": f"flood.{kind}.{key}", "size": size, "unit": unit, "saver": value,
+                         "baseline": None, "ratio": None, "target": target, "met": met})
+    return rows
+
+
+def desk_rows(records):
+    rows = []
+    for key, label in (("desk_key_to_exit_ms", "key to exit, two monitors"),
+                       ("desk_close_ms", "WM_CLOSE to exit, two monitors")):
+        value = median([r.get(key) for r in records])
+        rows.append({"figure": label, "key": key, "size": "1024x768+800x600", "unit": "ms", "saver": value,
+                     "baseline": None, "ratio": None, "target": "<= 100",
+                     "met": value is not None and value <= 100})
+    return rows
 
 
 def run_pair_member(prefix, program, size, options, cpu=None):
@@ -314,6 +412,7 @@ ROWS = [
     ("cpu_late.xvfb", "  of it Xvfb", "cores", None),
     ("peak_rss_kib", "peak resident memory", "KiB", ("ratio", 1.10)),
     ("startup_ms", "start-up to the full-screen window", "ms", ("ratio", 1.10)),
+    ("first_drawn_ms", "start-up to the first drawn frame", "ms", ("ratio", 1.05)),
     ("key_to_exit_ms", "key to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
     ("close_ms", "WM_CLOSE to exit", "ms", ("at most", 1000.0 / REFRESH_HZ + 30.0)),
     ("frames.fps", "frames per second (clock changes on screen)", "1/s", None),
@@ -388,6 +487,7 @@ def main():
     parser.add_argument("--saver", required=True)
     parser.add_argument("--win32-bench", required=True, help="folder of korvix_baseline.exe and korvix_wine_helper.exe")
     parser.add_argument("--xwatch", required=True)
+    parser.add_argument("--probe", required=True, help="the end-to-end tests' probe.exe, which floods")
     parser.add_argument("--pairs", type=int, default=3)
     parser.add_argument("--sizes", default="3840x2160,1920x1080,1024x768")
     parser.add_argument("--late", type=float, default=30.0, help="seconds after the start of the late CPU sample")
@@ -408,6 +508,7 @@ def main():
         files = {"korvix.scr": options.saver}
         for helper in ("korvix_baseline.exe", "korvix_wine_helper.exe"):
             files[helper] = helpers / helper
+        files["probe.exe"] = Path(options.probe)
         prefix = Prefix(root, files, root)
         runs = []
         rows = []
@@ -428,6 +529,13 @@ def main():
             summaries[size_text] = {name: summarise(records) for name, records in by_program.items()}
             refresh_hz = by_program["saver"][0].get("refresh_hz", REFRESH_HZ)
             rows += rows_for(size_text, by_program["saver"], by_program["baseline"], options.late, refresh_hz)
+            print(f"bench: {size_text}: the saver under floods of messages", file=sys.stderr, flush=True)
+            rows += flood_rows(size_text, run_floods(prefix, size, options))
+        desk = []
+        for pair in range(options.pairs):
+            print(f"bench: two monitors {pair + 1}/{options.pairs}", file=sys.stderr, flush=True)
+            desk.append(measure_desk(prefix, options))
+        rows += desk_rows(desk)
         rows += growth_rows(summaries)
         scr = Path(options.saver).stat().st_size
         rows.append({"figure": ".scr size", "key": "scr_bytes", "size": "", "unit": "bytes", "saver": scr,

@@ -2,9 +2,10 @@
 // fingers. Every time is CLOCK_MONOTONIC in seconds, the clock Python's
 // time.monotonic() reads. Answers are one line of JSON.
 //
-//   korvix_xwatch mapped WIDTH HEIGHT TIMEOUT
+//   korvix_xwatch mapped WIDTH HEIGHT TIMEOUT [X Y W H]
 //       Prints {"ready":true} once it listens, then the moment a window of
-//       that size is mapped on the root window.
+//       that size is mapped on the root window; with a rectangle, also the
+//       moment it first shows a pixel that is not black ("drawn").
 //   korvix_xwatch changes X Y WIDTH HEIGHT SECONDS [FIRST]
 //       Polls the rectangle and prints the moments its pixels changed; with
 //       FIRST it stops at the first change.
@@ -35,7 +36,28 @@ double Now() {
 // server its time.
 constexpr long kPollNanoseconds = 250'000;
 
-int WaitMapped(Display* display, int width, int height, double timeout) {
+// The first moment after the map at which the rectangle shows a pixel
+// that is not black; -1 at the timeout.
+double WaitDrawn(Display* display, const int rect[4], double give_up) {
+  const Window root = DefaultRootWindow(display);
+  while (Now() < give_up) {
+    XImage* image = XGetImage(display, root, rect[0], rect[1], static_cast<unsigned>(rect[2]),
+                              static_cast<unsigned>(rect[3]), AllPlanes, ZPixmap);
+    const double seen = Now();
+    if (image == nullptr) return -1;
+    bool lit = false;
+    for (int y = 0; y < image->height && !lit; ++y) {
+      for (int x = 0; x < image->width && !lit; ++x) lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    }
+    XDestroyImage(image);
+    if (lit) return seen;
+    const timespec pause{0, kPollNanoseconds};
+    nanosleep(&pause, nullptr);
+  }
+  return -1;
+}
+
+int WaitMapped(Display* display, int width, int height, double timeout, const int* drawn_rect) {
   const Window root = DefaultRootWindow(display);
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
@@ -51,7 +73,16 @@ int WaitMapped(Display* display, int width, int height, double timeout) {
       XWindowAttributes attributes;
       if (XGetWindowAttributes(display, event.xmap.window, &attributes) != 0 &&
           attributes.width == width && attributes.height == height) {
-        std::printf("{\"mapped\":%.6f}\n", seen);
+        if (drawn_rect == nullptr) {
+          std::printf("{\"mapped\":%.6f}\n", seen);
+          return 0;
+        }
+        const double drawn = WaitDrawn(display, drawn_rect, give_up);
+        if (drawn < 0) {
+          std::printf("{\"mapped\":%.6f,\"drawn\":null}\n", seen);
+        } else {
+          std::printf("{\"mapped\":%.6f,\"drawn\":%.6f}\n", seen, drawn);
+        }
         return 0;
       }
     }
@@ -119,8 +150,10 @@ int PressKey(Display* display) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: korvix_xwatch mapped W H TIMEOUT | changes X Y W H SECONDS [first] | key\n");
+  std::fprintf(
+      stderr,
+      "usage: korvix_xwatch mapped W H TIMEOUT [X Y W H] | changes X Y W H SECONDS [first] | "
+      "key\n");
   return 2;
 }
 
@@ -135,8 +168,11 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   int result = 2;
-  if (command == "mapped" && argc == 5) {
-    result = WaitMapped(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]));
+  if (command == "mapped" && (argc == 5 || argc == 9)) {
+    int rect[4] = {0, 0, 0, 0};
+    for (int i = 0; argc == 9 && i < 4; ++i) rect[i] = std::atoi(argv[5 + i]);
+    result = WaitMapped(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]),
+                        argc == 9 ? rect : nullptr);
   } else if (command == "changes" && (argc == 7 || argc == 8)) {
     result = WatchChanges(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                           std::atoi(argv[5]), std::atof(argv[6]), argc == 8);

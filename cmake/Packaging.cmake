@@ -35,13 +35,13 @@ if(KORVIX_PACKAGES STREQUAL "windows")
   set(CPACK_KORVIX_INSTALLER_ICON "${KORVIX_ASSETS_DIR}/window.ico")
   set(CPACK_KORVIX_SIGN_TOOL "${PROJECT_SOURCE_DIR}/scripts/sign-file")
   set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/nsis/StageInstallerFiles.cmake"
-                              "${PROJECT_SOURCE_DIR}/cmake/SetPackageFileTimes.cmake")
+                              "${PROJECT_SOURCE_DIR}/cmake/SetPackageFileModesAndTimes.cmake")
 else()
   # The native program's own CMakeLists installs the hack (libexec/xscreensaver)
   # and its XScreenSaver description (share/xscreensaver/config); this adds the
   # documents Debian asks for and makes the package.
   include(cmake/DebianPackage.cmake)
-  set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/SetPackageFileTimes.cmake")
+  set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/SetPackageFileModesAndTimes.cmake")
 endif()
 
 include(CPack)

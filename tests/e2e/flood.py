@@ -62,12 +62,16 @@ class Flood:
         self._thread = threading.Thread(target=self._run, daemon=True)
 
     def start(self):
+        self._started = time.monotonic()
         self._thread.start()
         return self
 
     def stop(self):
         self._stop.set()
         self._thread.join(5)
+
+    def per_second(self):
+        return self.sent / max(1e-3, time.monotonic() - self._started)
 
     def _run(self):
         x = _Xlib().lib
@@ -99,13 +103,19 @@ class Flood:
         x.XCloseDisplay(display)
 
 
-def watch_one_race(s, start, press_key, kind):
+# (name, what starts the flood on a session, frames a second it may cost):
+# the X floods, which come through the X server as any other program's.
+X_FLOODS = [(kind, lambda s, kind=kind: Flood(s.worker.display.name, kind).start(), 6)
+            for kind in ("pointer", "window")]
+
+
+def watch_one_race(s, start, press_key, kind, begin_flood=None):
     """Starts a full-screen race with `start()` (giving the process and the
-    monotonic time its window appeared), floods it with `kind` (None: no
-    flood), and returns (frames a second, the pole car's top row at
-    FIRST_LOOK, seconds from a key to the end)."""
+    monotonic time its window appeared), floods it with `begin_flood(s)`
+    (None: no flood) named `kind`, and returns (frames a second, the pole
+    car's top row at FIRST_LOOK, seconds from a key to the end)."""
     saver, appeared = start()
-    flood = Flood(s.worker.display.name, kind).start() if kind else None
+    flood = begin_flood(s) if begin_flood else None
     try:
         time.sleep(max(0.0, appeared + FIRST_LOOK - time.monotonic()))
         first = s.screenshot(f"{kind or 'quiet'}_rise1")
@@ -131,26 +141,27 @@ def watch_one_race(s, start, press_key, kind):
     span = second.taken_at - first.taken_at
     slack = (first.spread + second.spread) / 2
     fps = (frames / (span + slack), frames / (span - slack) if span > slack else float("inf"))
-    rate = f", {flood.sent / (SECOND_LOOK + 0.1):.0f} events/s" if flood else ""
+    rate = f", {flood.per_second():.0f} events/s" if flood else ""
     s.note(f"{what}: {frames / span:.0f} frames/s ({fps[0]:.0f} to {fps[1]:.0f}), pole car's top row {y1} at "
            f"{FIRST_LOOK} s, key to exit {took:.2f} s{rate}")
     return fps, y1, took
 
 
-def check_floods(s, start, press_key):
-    """The race without a flood, then under each flood: the same frames a
-    second, the pole car at the same height at the same time, and a key ends
-    it as soon."""
+def check_floods(s, start, press_key, floods=X_FLOODS):
+    """The race without a flood, then under each of `floods` (see X_FLOODS):
+    about the same frames a second and never more, the pole car at about the
+    same height at the same time, and a key ends it as soon."""
     quiet_fps, quiet_top, quiet_took = watch_one_race(s, start, press_key, None)
     check(quiet_fps[0] <= 80 and quiet_fps[1] >= 40,
           f"{quiet_fps[0]:.0f} to {quiet_fps[1]:.0f} frames/s without a flood, expected near the 60 Hz refresh")
-    for kind in ("pointer", "window"):
+    for kind, begin_flood, fps_cost in floods:
         with s.part(f"{kind}_flood"):
-            fps, top, took = watch_one_race(s, start, press_key, kind)
-            check(fps[0] <= quiet_fps[1] + 6 and quiet_fps[0] <= fps[1] + 6,
+            fps, top, took = watch_one_race(s, start, press_key, kind, begin_flood)
+            check(fps[0] <= quiet_fps[1] + 6 and quiet_fps[0] <= fps[1] + fps_cost,
                   f"{fps[0]:.0f} to {fps[1]:.0f} frames/s under the {kind} flood, "
                   f"{quiet_fps[0]:.0f} to {quiet_fps[1]:.0f} without")
-            check(abs(top - quiet_top) <= 24, f"the pole car's top row at {FIRST_LOOK} s is {top} under the {kind} "
-                                              f"flood, {quiet_top} without")
+            # Two pixels a frame: the frames the flood may cost, over the second the car has run.
+            check(abs(top - quiet_top) <= max(24, 2 * fps_cost), f"the pole car's top row at {FIRST_LOOK} s is "
+                                                                 f"{top} under the {kind} flood, {quiet_top} without")
             check(took <= max(1.5, quiet_took + 0.5), f"a key took {took:.2f} s to end the saver under the {kind} "
                                                       f"flood, {quiet_took:.2f} s without")

@@ -455,17 +455,19 @@ class Session:
     def windows_path(self, name):
         return "C:\\korvix\\" + name
 
-    def start(self, args, label, stdout=subprocess.DEVNULL, cwd=None):
-        popen = subprocess.Popen(args, env=self.worker.env(), stdin=subprocess.DEVNULL, stdout=stdout,
-                                 stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
+    def start(self, args, label, stdout=subprocess.DEVNULL, cwd=None, env=None):
+        """Starts a process in the lane's environment, with `env` over it."""
+        popen = subprocess.Popen(args, env={**self.worker.env(), **(env or {})}, stdin=subprocess.DEVNULL,
+                                 stdout=stdout, stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
         process = Process(popen, label)
         self.processes.append(process)
         return process
 
-    def saver(self, *args):
-        """Starts korvix.scr with the given argument words."""
+    def saver(self, *args, env=None):
+        """Starts korvix.scr with the given argument words (and `env` over
+        the lane's environment)."""
         return self.start(["wine", self.windows_path("korvix.scr"), *args], "korvix.scr " + " ".join(args),
-                          cwd=str(self.worker.bin))
+                          cwd=str(self.worker.bin), env=env)
 
     def host(self, *options):
         """Starts preview_host.exe around the saver; read its events with next_event."""
@@ -495,10 +497,12 @@ class Session:
                         every=0.05)
 
     def launch(self, command_line, count=1, wait=0.0, program="korvix.scr"):
-        """Starts `program` `count` times back to back with exactly this
-        Windows command line (launch.exe), waits up to `wait` s for each to
-        end, and returns launch.exe's events."""
+        """Starts `program` (in C:\\korvix unless a full Windows path)
+        `count` times back to back with exactly this Windows command line
+        (launch.exe), waits up to `wait` s for each to end, and returns
+        launch.exe's events."""
         self.launches += 1
+        program_path = program if ":\\" in program else self.windows_path(program)
         name = f"command-{self.launches}.txt"
         (self.worker.bin / name).write_bytes(command_line.encode("utf-16-le", "surrogatepass"))
         # A file, not a pipe: the programs started inherit launch.exe's
@@ -506,7 +510,7 @@ class Session:
         answer = self.worker.root / f"launch-{self.launches}.out"
         with open(answer, "wb") as out:
             self.worker.run(["wine", self.windows_path("launch.exe"), "--count", str(count), "--wait",
-                             str(int(wait * 1000)), self.windows_path(program), self.windows_path(name)],
+                             str(int(wait * 1000)), program_path, self.windows_path(name)],
                             timeout=60 + wait * count, stdout=out, stderr=subprocess.DEVNULL,
                             cwd=str(self.worker.bin))
         events = []

@@ -10,8 +10,15 @@
 //       One window (top-level or child) and its child tree.
 //   probe find --title T
 //       Handles of the top-level windows whose title is exactly T.
-//   probe close (--hwnd H | --title T) [--syscommand]
-//       Posts WM_CLOSE, or WM_SYSCOMMAND SC_CLOSE with --syscommand.
+//   probe close (--hwnd H | --title T) [--syscommand] [--seconds S]
+//       Posts WM_CLOSE, or WM_SYSCOMMAND SC_CLOSE with --syscommand; with
+//       --seconds, waits up to S seconds for the window's process to end
+//       and says how many milliseconds that took.
+//   probe flood --hwnd H --kind K --seconds S
+//       For S seconds, as fast as it can, from this process: repaints of the
+//       window (K invalidate, InvalidateRect), or posted WM_TIMER (timer),
+//       WM_SETTINGCHANGE (setting) or WM_MOUSEMOVE at the pointer's present
+//       place (mousemove). Says how many it made.
 //   probe click (--hwnd H | --title T) --button TEXT
 //       Sends BM_CLICK to the first descendant button whose text is TEXT.
 //   probe cursor
@@ -263,6 +270,7 @@ struct Options {
   bool visible_only = false;
   bool syscommand = false;
   std::wstring button;
+  std::wstring kind;
   DWORD seconds = 0;
 };
 
@@ -415,11 +423,71 @@ std::string MonitorsJson() {
          ",\"virtual\":" + RectJson(virtual_screen) + ",\"monitors\":" + list + "]}";
 }
 
+LONGLONG PerformanceCount() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+double MillisecondsSince(LONGLONG start) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(PerformanceCount() - start) * 1000.0 /
+         static_cast<double>(frequency.QuadPart);
+}
+
+int Close(HWND window, bool syscommand, DWORD wait_seconds) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = wait_seconds > 0 ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+  const LONGLONG posted = PerformanceCount();
+  BOOL sent = syscommand ? PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)
+                         : PostMessageW(window, WM_CLOSE, 0, 0);
+  std::string out = "{\"sent\":" + Bool(sent) + ",\"hwnd\":" + HandleText(window);
+  if (process != nullptr) {
+    const bool ended = WaitForSingleObject(process, wait_seconds * 1000) == WAIT_OBJECT_0;
+    out +=
+        ",\"ended\":" + Bool(ended) + ",\"close_ms\":" + std::to_string(MillisecondsSince(posted));
+    CloseHandle(process);
+  }
+  Emit(out + "}");
+  return sent ? 0 : 1;
+}
+
+// One message of the flood; false when the window is gone.
+bool FloodOnce(HWND window, const std::wstring& kind, LPARAM pointer) {
+  if (kind == L"invalidate") return InvalidateRect(window, nullptr, TRUE) != FALSE;
+  if (kind == L"timer") return PostMessageW(window, WM_TIMER, 1, 0) != FALSE || IsWindow(window);
+  if (kind == L"setting") {
+    return PostMessageW(window, WM_SETTINGCHANGE, 0, 0) != FALSE || IsWindow(window);
+  }
+  return PostMessageW(window, WM_MOUSEMOVE, 0, pointer) != FALSE || IsWindow(window);
+}
+
+// A full queue refuses a post; the flood goes on while the window lives.
+int Flood(HWND window, const std::wstring& kind, DWORD seconds) {
+  if (kind != L"invalidate" && kind != L"timer" && kind != L"setting" && kind != L"mousemove") {
+    Emit("{\"sent\":0,\"reason\":\"unknown kind\"}");
+    return 2;
+  }
+  POINT place = {};
+  GetCursorPos(&place);
+  ScreenToClient(window, &place);
+  const LPARAM pointer = MAKELPARAM(place.x, place.y);
+  const LONGLONG start = PerformanceCount();
+  std::uint64_t sent = 0;
+  while (MillisecondsSince(start) < seconds * 1000.0 && FloodOnce(window, kind, pointer)) ++sent;
+  const double took = MillisecondsSince(start);
+  Emit("{\"sent\":" + std::to_string(sent) +
+       ",\"per_second\":" + std::to_string(took > 0 ? sent * 1000.0 / took : 0.0) + "}");
+  return 0;
+}
+
 int Usage() {
   Emit(
       "{\"error\":\"usage: probe "
       "list|tree|find|close|click|cursor|version|registry|monitors|displaychange|resources|"
-      "hold-mark [options]\"}");
+      "hold-mark|flood [options]\"}");
   return 2;
 }
 
@@ -550,6 +618,8 @@ int wmain(int argc, wchar_t** argv) {
       options.visible_only = true;
     } else if (arg == L"--syscommand") {
       options.syscommand = true;
+    } else if (arg == L"--kind") {
+      options.kind = value();
     } else if (arg == L"--seconds") {
       options.seconds = static_cast<DWORD>(_wtoi(value().c_str()));
     } else if (arg == L"--button") {
@@ -591,10 +661,14 @@ int wmain(int argc, wchar_t** argv) {
       Emit("{\"sent\":false,\"reason\":\"no such window\"}");
       return 1;
     }
-    BOOL sent = options.syscommand ? PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)
-                                   : PostMessageW(window, WM_CLOSE, 0, 0);
-    Emit("{\"sent\":" + Bool(sent) + ",\"hwnd\":" + HandleText(window) + "}");
-    return sent ? 0 : 1;
+    return Close(window, options.syscommand, options.seconds);
+  }
+  if (options.command == L"flood") {
+    if (!options.hwnd || !IsWindow(options.hwnd)) {
+      Emit("{\"sent\":0,\"reason\":\"no such window\"}");
+      return 1;
+    }
+    return Flood(options.hwnd, options.kind, options.seconds);
   }
   if (options.command == L"click") {
     HWND window = Target(options);

@@ -1,9 +1,14 @@
 """The race window's texts render as glyphs, not as the empty boxes a font
-without them shows: in a prefix that maps the Japanese faces to the IPA
-fonts, and in a fresh one that has none of the design's faces, as a user's
-own Wine or a Windows without the Japanese fonts."""
+without them shows, and the tower in a fixed-pitch face, its columns lined
+up: in a prefix that maps the Japanese faces to the IPA fonts, and in a
+fresh one that has none of the design's faces, as a user's own Wine or a
+Windows without the Japanese fonts (there the installed IPAGothic, not
+Wine's proportional Tahoma)."""
 
-from harness import SAVER_CAPTION, check, children_by_class, e2e, wait_for
+import shutil
+import subprocess
+
+from harness import SAVER_CAPTION, Skip, check, children_by_class, e2e, wait_for
 
 LIT = 100  # a text pixel, anti-aliased edges aside
 
@@ -67,6 +72,33 @@ def check_glyphs(image, what, box, text):
           f"the {what} ({text!r}) shows {len(found)} shapes of heights {heights}: not its glyphs")
 
 
+def colon_columns(image, box):
+    """The left column of each tower row's colon: the narrow shape whose lit
+    rows are two dots, one above the other, with more dark rows between them
+    than either dot has (an i's stem is longer than its gap)."""
+    found = []
+    for shape in shapes(image, box):
+        x0, y0, x1, y1 = shape
+        if x1 - x0 > 3 or y1 - y0 < 4:
+            continue
+        lit = "".join("#" if image.lit_count(x0, y, x1, y + 1, LIT) else "." for y in range(y0, y1))
+        dots = lit.split(".")
+        dots = [d for d in dots if d]
+        if len(dots) == 2 and max(map(len, dots)) < lit.count("."):
+            found.append(x0)
+    return found
+
+
+def check_tower_fixed_pitch(image, box, rows):
+    """Every grid row pads its name to one width before its colon: in a
+    fixed-pitch face the colons stand in one column, in a proportional one
+    they follow each name's width."""
+    columns = colon_columns(image, box)
+    check(len(columns) >= rows // 2, f"found {len(columns)} colons in the tower's {rows} rows")
+    check(max(columns) - min(columns) <= 1, f"the tower's colons stand at columns {sorted(set(columns))}: "
+                                            "its face is not of a fixed pitch")
+
+
 def race_window_texts(s):
     """(what, text, its place on the screen) for the clock, the banner and
     the tower, read from the race window as it shows the starting grid."""
@@ -88,9 +120,9 @@ def race_window_texts(s):
     return texts
 
 
-def check_texts_render(s):
+def check_texts_render(s, env=None):
     s.place_pointer(2, 2)
-    saver = s.saver("/s")
+    saver = s.saver("/s", env=env)
     check(s.wait_x_window(SAVER_CAPTION, timeout=25) is not None, "the race window did not appear")
     texts = race_window_texts(s)
     image = s.screenshot("texts")
@@ -98,6 +130,8 @@ def check_texts_render(s):
     for what, text, place in texts:
         with s.part(what):
             check_glyphs(image, what, tuple(place), text)
+    with s.part("tower_in_a_fixed_pitch_face"):
+        check_tower_fixed_pitch(image, tuple(texts[-1][2]), 22)
 
 
 @e2e(cost=25, fresh_prefix=True, fonts_mapped=False)
@@ -108,3 +142,23 @@ def test_texts_render_without_the_japanese_fonts(s):
 @e2e(cost=15)
 def test_texts_render_with_the_japanese_fonts_mapped(s):
     check_texts_render(s)
+
+
+def japanese_locale(s):
+    """LANG and LOCPATH for a Japanese Wine: the locale compiled into the
+    lane's own folder, as the machine may have only C.UTF-8."""
+    if not shutil.which("localedef"):
+        raise Skip("localedef is missing (the locales package)")
+    folder = s.worker.root / "locales"
+    folder.mkdir(exist_ok=True)
+    made = subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", str(folder / "ja_JP.UTF-8")],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    check(made.returncode in (0, 1) and (folder / "ja_JP.UTF-8").is_dir(), "localedef could not make ja_JP.UTF-8")
+    return {"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8", "LOCPATH": str(folder)}
+
+
+# Wine in Japanese puts faces of its own in for some of Windows' Japanese
+# ones; the tower still gets a fixed-pitch face with the glyphs.
+@e2e(cost=25, fresh_prefix=True, fonts_mapped=False)
+def test_texts_render_in_a_japanese_wine_without_the_japanese_fonts(s):
+    check_texts_render(s, env=japanese_locale(s))

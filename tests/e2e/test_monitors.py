@@ -13,6 +13,9 @@ SECOND = [1024, 0, 1824, 600]
 COVER_CLASS = "KorvixCoverWindow"
 # A synthetic pointer-move reaches a new window about 70 ms after it appears.
 SETTLE = 1.0
+# Every window goes within a frame or two; a loaded machine may take longer,
+# never the seconds a withdrawn full-screen window can take.
+EXIT_BOUND = 0.5
 
 
 def paint_desktop(s):
@@ -98,7 +101,8 @@ def test_desk_race_and_cover_windows(s):
         check(lit == 0, f"{lit} pixels of the second monitor are not black")
         check(shot.lit_count(0, 0, 1024, 768) > 0, "nothing of the race shows on the primary monitor")
     with s.part("cursor_hidden"):
-        s.xdotool("mousemove", "1400", "300")
+        # Along X only: a move in both axes would end the saver.
+        s.xdotool("mousemove", "1400", "400")
         time.sleep(0.3)
         check(not s.cursor()["showing"], "the cursor shows over the cover window")
     check(saver.running(), "the saver ended without input")
@@ -114,8 +118,13 @@ def test_desk_key_ends_saver(s):
         check(len(s.windows(SAVER_CAPTION, children=False, visible=False)) == 1,
               "a second race window appeared")
         check(len(covers_of(s, race)) == 1, "a second start added a cover window")
+    pressed = time.monotonic()
     s.key("a")
+    ended = saver.wait_end(5)
+    took = time.monotonic() - pressed
     check_ends(s, saver, race, "a key with the pointer over the second monitor")
+    s.note(f"key to exit on two monitors: {took * 1000:.0f} ms")
+    check(ended and took < EXIT_BOUND, f"a key took {took:.2f} s to end the saver on two monitors")
     check(s.cursor()["showing"], "the cursor was not restored")
 
 
@@ -162,8 +171,11 @@ def test_desk_display_change_and_closing(s):
         now = s.windows(SAVER_CAPTION, children=False)
         check(now and now[0]["rect"] == PRIMARY, f"race window at {now and now[0]['rect']} after the change")
     with s.part("close_from_outside"):
-        s.probe("close", "--hwnd", str(race["hwnd"]))
+        answer = s.probe("close", "--hwnd", str(race["hwnd"]), "--seconds", "5")
         check_ends(s, saver, race, "WM_CLOSE to the race window")
+        s.note(f"WM_CLOSE to exit on two monitors: {answer.get('close_ms', 0):.0f} ms")
+        check(answer.get("ended") and answer["close_ms"] < EXIT_BOUND * 1000,
+              f"WM_CLOSE took {answer.get('close_ms')} ms to end the saver on two monitors")
         check(s.cursor()["showing"], "the cursor was not restored")
     with s.part("cover_closed_from_outside"):
         saver, race = start_desk_saver(s, (500, 400))

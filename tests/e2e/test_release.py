@@ -75,19 +75,25 @@ def install_silently(s):
 
 
 def uninstall_silently(s, timeout=60):
-    """Runs the entry's quiet uninstall command and waits until the uninstaller
-    is done: it copies itself away and returns at once."""
+    """Runs the entry's quiet uninstall command in the form that can be
+    waited for (_?=, as README tells): the uninstaller runs in place instead
+    of copying itself away, and leaves itself and its folder, which the
+    caller deletes. Returns what is left installed."""
     quiet = s.registry(UNINSTALL_KEY, "QuietUninstallString")
     check(quiet["exists"], "the uninstaller entry has no QuietUninstallString")
     check(quiet["value"] == f'"{UNINSTALLER}" /S', f"QuietUninstallString is {quiet['value']!r}")
-    s.worker.run(["wine", UNINSTALLER, "/S"], timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    def removed(state):
-        return not (state["system32"] or state["program_folder"] or state["entry"])
-
-    state = wait_for(lambda: installed_state(s), timeout, every=0.5, until=removed)
-    if not removed(state):
-        raise TestFailure(f"the uninstaller had not finished after {timeout} s: {state}")
-    return state
+    folder = UNINSTALLER.rsplit("\\", 1)[0]
+    events = s.launch(f'{quiet["value"]} _?={folder}', wait=timeout, program=UNINSTALLER)
+    results = [e for e in events if e.get("event") == "result"]
+    check(results and results[0]["ended"], f"the uninstaller had not ended after {timeout} s: {events}")
+    state = installed_state(s)
+    check(not (state["system32"] or state["entry"]), f"the uninstaller ended before it was done: {state}")
+    left = drive_c(s, "Program Files", "Korvix")
+    check(sorted(p.name for p in left.iterdir()) == ["Uninstall.exe"],
+          f"the uninstaller run in place left {sorted(p.name for p in left.iterdir())}, not itself alone")
+    (left / "Uninstall.exe").unlink()
+    left.rmdir()
+    return installed_state(s)
 
 
 @e2e(cost=35, fresh_prefix=True)
@@ -137,51 +143,71 @@ def test_installer_installs_runs_and_uninstalls(s):
         state = uninstall_silently(s)
         check(state["current_saver"] is None, f"SCRNSAVE.EXE still names {state['current_saver']!r}")
         active = s.registry(DESKTOP_KEY, "ScreenSaveActive")
-        check(active.get("value") == "0", f"ScreenSaveActive is {active.get('value')!r} with no saver left")
+        check(not active["exists"], f"ScreenSaveActive is {active.get('value')!r}; the install found none")
         check_nothing_installed(s, "after the uninstall")
 
 
-def choose_saver(s, path, active="1"):
-    for name, value in (("SCRNSAVE.EXE", path), ("ScreenSaveActive", active)):
-        s.worker.run(["wine", "reg", "add", DESKTOP_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    check(s.registry(DESKTOP_KEY, "SCRNSAVE.EXE").get("value") == path, f"could not choose the saver {path}")
+def set_desktop_value(s, name, value, kind="REG_SZ"):
+    """Sets (or, with None, deletes) a value of the user's desktop settings."""
+    if value is None:
+        args = ["wine", "reg", "delete", DESKTOP_KEY, "/v", name, "/f"]
+    else:
+        args = ["wine", "reg", "add", DESKTOP_KEY, "/v", name, "/t", kind, "/d", value, "/f"]
+    s.worker.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def desktop_value(s, name):
+    """(text, registry type) of a desktop setting; None where it is missing."""
+    found = s.registry(DESKTOP_KEY, name)
+    return (found["value"], found["type"]) if found["exists"] else None
 
 
 OTHER_SAVER = r"C:\windows\system32\other.scr"
 LATER_SAVER = r"C:\windows\system32\later.scr"
-# (case, the saver chosen before the install, the one chosen after it, the
-# saver and ScreenSaveActive the uninstall leaves)
-UNINSTALL_SAVERS = [
-    ("gives_back_the_saver_it_replaced", OTHER_SAVER, None, OTHER_SAVER, "1"),
-    ("leaves_none_where_there_was_none", None, None, None, "0"),
-    ("keeps_a_saver_chosen_since", None, LATER_SAVER, LATER_SAVER, "1"),
-    ("keeps_a_saver_chosen_since_over_the_one_replaced", OTHER_SAVER, LATER_SAVER, LATER_SAVER, "1"),
+EXPANDABLE_SAVER = r"%SystemRoot%\system32\other.scr"
+SZ, EXPAND_SZ = 1, 2
+# (case, the saver before the install (text, type) or None, ScreenSaveActive
+# before it (None: no value), what the user sets after the install
+# {name: text}, the saver and ScreenSaveActive the uninstall leaves)
+UNINSTALL_CASES = [
+    ("gives_back_the_saver_it_replaced", (OTHER_SAVER, "REG_SZ"), "1", {}, (OTHER_SAVER, SZ), "1"),
+    ("keeps_screen_saving_turned_off_since", (OTHER_SAVER, "REG_SZ"), "1", {"ScreenSaveActive": "0"},
+     (OTHER_SAVER, SZ), "0"),
+    ("turns_screen_saving_off_again_where_it_was_off", (OTHER_SAVER, "REG_SZ"), "0", {}, (OTHER_SAVER, SZ), "0"),
+    ("gives_back_an_expandable_saver_as_expandable", (EXPANDABLE_SAVER, "REG_EXPAND_SZ"), "1", {},
+     (EXPANDABLE_SAVER, EXPAND_SZ), "1"),
+    ("leaves_none_where_there_was_none", None, None, {}, None, None),
+    ("keeps_a_saver_chosen_since", None, None, {"SCRNSAVE.EXE": LATER_SAVER}, (LATER_SAVER, SZ), "1"),
+    ("keeps_a_saver_chosen_since_over_the_one_replaced", (OTHER_SAVER, "REG_SZ"), "0",
+     {"SCRNSAVE.EXE": LATER_SAVER}, (LATER_SAVER, SZ), "1"),
 ]
 
 
-@e2e(cost=60, fresh_prefix=True)
+@e2e(cost=90, fresh_prefix=True)
 def test_uninstaller_leaves_the_saver_the_user_expects(s):
-    for case, before, after, left, active in UNINSTALL_SAVERS:
+    for case, before, active_before, since, left, active_left in UNINSTALL_CASES:
         with s.part(case):
             check_nothing_installed(s, "before the install")
             if before:
-                choose_saver(s, before)
+                set_desktop_value(s, "SCRNSAVE.EXE", *before)
+            set_desktop_value(s, "ScreenSaveActive", active_before)
             install_silently(s)
-            current = s.registry(DESKTOP_KEY, "SCRNSAVE.EXE")
-            check(current.get("value") == INSTALLED_SAVER, f"the install left SCRNSAVE.EXE {current.get('value')!r}")
-            if after:
-                choose_saver(s, after)
-            state = uninstall_silently(s)
-            check(state["current_saver"] == left, f"the uninstall left SCRNSAVE.EXE {state['current_saver']!r}, "
-                                                  f"expected {left!r}")
-            found = s.registry(DESKTOP_KEY, "ScreenSaveActive")
-            check(found.get("value") == active, f"the uninstall left ScreenSaveActive {found.get('value')!r}, "
-                                                f"expected {active!r}")
+            check(desktop_value(s, "SCRNSAVE.EXE") == (INSTALLED_SAVER, SZ),
+                  f"the install left SCRNSAVE.EXE {desktop_value(s, 'SCRNSAVE.EXE')}")
+            check(desktop_value(s, "ScreenSaveActive") == ("1", SZ),
+                  f"the install left ScreenSaveActive {desktop_value(s, 'ScreenSaveActive')}")
+            for name, value in since.items():
+                set_desktop_value(s, name, value)
+            uninstall_silently(s)
+            saver = desktop_value(s, "SCRNSAVE.EXE")
+            check(saver == left, f"the uninstall left SCRNSAVE.EXE {saver}, expected {left}")
+            active = desktop_value(s, "ScreenSaveActive")
+            check((active or (None,))[0] == active_left,
+                  f"the uninstall left ScreenSaveActive {active}, expected {active_left!r}")
             kept = s.registry(r"HKCU\Software\Korvix", "PreviousSaver")
             check(not kept["key"], "the uninstall left the key HKCU\\Software\\Korvix")
-        s.worker.run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/f"],
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for name in ("SCRNSAVE.EXE", "ScreenSaveActive"):
+            set_desktop_value(s, name, None)
 
 
 def setup_window(s):
@@ -334,27 +360,30 @@ def release_artefacts():
                    debian_package().name, "korvix.html"])
 
 
-def release_in_a_clean_clone(scratch, folder, *options, env=None):
+def release_in_a_clean_clone(scratch, folder, *options, env=None, umask=None):
     """Clones the repository into `scratch`/`folder`, runs scripts/release
-    there and returns its build/release folder. A clone has only what is
-    committed: nothing built, nothing left over."""
+    there (the clone and the build under `umask` when given) and returns its
+    build/release folder. A clone has only what is committed: nothing built,
+    nothing left over."""
+    builder_umask = (lambda: os.umask(umask)) if umask is not None else None
     clone = Path(scratch) / folder / "korvix"
     clone.parent.mkdir(parents=True)
     subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True, timeout=120,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=builder_umask)
     # Two compile jobs, so the build does not starve the timing of tests beside it.
     env = dict(os.environ, KORVIX_JOBS="2", **(env or {}))
     env.pop("SOURCE_DATE_EPOCH", None)
     started = time.monotonic()
     result = subprocess.run([str(clone / "scripts" / "release"), *options], cwd=str(clone), stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env)
+                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=900, env=env,
+                            preexec_fn=builder_umask)
     output = result.stdout.decode("utf-8", "replace")
     check(result.returncode == 0, f"scripts/release {' '.join(options)} exited with {result.returncode}: "
                                   f"{output[-2000:]}")
     return clone / "build" / "release", output, time.monotonic() - started
 
 
-@e2e(cost=150)
+@e2e(cost=220)
 def test_release_script_builds_every_artefact_from_a_clean_clone_and_again_the_same(s):
     artefacts = release_artefacts()
     with tempfile.TemporaryDirectory(prefix="korvix-release-") as scratch:
@@ -386,6 +415,17 @@ def test_release_script_builds_every_artefact_from_a_clean_clone_and_again_the_s
                 scr = archive.read("korvix.scr")
             pe = int.from_bytes(scr[0x3C:0x40], "little")
             check(scr[pe + 8:pe + 12] == bytes(4), "korvix.scr carries a link time in its PE header")
+        with s.part("a_build_under_umask_077_in_another_time_zone_is_byte_identical"):
+            strict, _, _ = release_in_a_clean_clone(scratch, "strict", env={"TZ": "Pacific/Kiritimati"},
+                                                    umask=0o077)
+            for name in artefacts + ["SHA256SUMS"]:
+                check((out / name).read_bytes() == (strict / name).read_bytes(),
+                      f"{name} differs when built under umask 077 at UTC+14")
+            listing = subprocess.run(["dpkg-deb", "-c", str(strict / debian_package().name)], stdout=subprocess.PIPE,
+                                     check=True, timeout=60).stdout.decode().splitlines()
+            wrong = [line for line in listing if not re.match(
+                r"^(drwxr-xr-x .*/$|-rw-r--r-- .*[^/]$|-rwxr-xr-x .*/korvix$|lrwxrwxrwx .*/korvix -> )", line)]
+            check(not wrong, f"the .deb built under umask 077 has modes other than 0755 and 0644: {wrong}")
 
 
 def osslsigncode_verify(path, certificate):

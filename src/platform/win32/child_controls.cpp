@@ -106,6 +106,12 @@ void SetVisibleStyle(HWND window, bool visible) {
   ::ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
 }
 
+void TakeOffScreen(HWND window) {
+  // The system owns the region once it is set.
+  HRGN nothing = CreateRectRgn(0, 0, 0, 0);
+  if (nothing != nullptr && SetWindowRgn(window, nothing, TRUE) == 0) DeleteObject(nothing);
+}
+
 bool SetTextIfChanged(HWND window, std::wstring_view text) {
   if (WindowText(window) == text) return false;
   return SetWindowTextW(window, std::wstring(text).c_str()) != FALSE;

@@ -52,6 +52,12 @@ void MoveInParent(HWND window, PixelBox place);
 // The window's own visibility flag, whatever its parent's.
 void SetVisibleStyle(HWND window, bool visible);
 
+// Takes a window off the screen at once by giving it an empty region; it
+// stays, to be destroyed later or with the process. Hiding a full-screen
+// window would do the same on Windows, but Wine then waits up to two
+// seconds for a window manager to withdraw it, and a bare X server has none.
+void TakeOffScreen(HWND window);
+
 // Sets the text unless it already reads so: repainting is not free. True
 // when it was set.
 bool SetTextIfChanged(HWND window, std::wstring_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/child_controls.h"
 #include "platform/win32/keys.h"
 #include "platform/win32/mouse_buttons.h"
 #include "platform/win32/window_class.h"
@@ -60,12 +61,17 @@ HWND CoverWindows::Open(const PixelRect& place) {
   return window;
 }
 
-// Forgotten before it is destroyed, so its WM_NCDESTROY finds nothing to do.
+// Off the screen at once, forgotten, and destroyed when the queue reaches
+// the close posted to it (the system's default closing), not here: the
+// saver closes its covers as it ends, and destroying a full-screen window
+// first hides it, which Wine holds for seconds without a window manager.
+// Ending, the process tears it down first.
 void CoverWindows::CloseLast() {
   HWND window = windows_.back();
   windows_.pop_back();
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  DestroyWindow(window);
+  TakeOffScreen(window);
+  PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 LRESULT CoverWindows::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

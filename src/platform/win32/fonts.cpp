@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -12,12 +13,15 @@ namespace {
 
 constexpr wchar_t kDialogFace[] = L"MS Shell Dlg";
 
-// Japanese faces of Windows and its supplemental fonts first, then Latin
-// faces of the same pitch that every Windows has, then Wine's own Tahoma.
-constexpr std::initializer_list<const wchar_t*> kFixedPitchFallbacks = {
-    L"MS Gothic", L"MS UI Gothic", L"Yu Gothic", L"Meiryo", L"Consolas", L"Courier New", L"Tahoma"};
-constexpr std::initializer_list<const wchar_t*> kProportionalFallbacks = {
-    L"MS PGothic", L"MS UI Gothic", L"Yu Gothic", L"Meiryo", L"Segoe UI", L"Arial", L"Tahoma"};
+// Japanese faces of Windows and its supplemental fonts, then Latin faces
+// that Windows, Wine's hosts or Wine itself have, each list of one pitch.
+constexpr std::initializer_list<const wchar_t*> kJapaneseFixedPitch = {L"MS Gothic"};
+constexpr std::initializer_list<const wchar_t*> kJapaneseProportional = {
+    L"MS PGothic", L"MS UI Gothic", L"Yu Gothic", L"Meiryo"};
+constexpr std::initializer_list<const wchar_t*> kLatinFixedPitch = {
+    L"Consolas", L"Courier New", L"DejaVu Sans Mono", L"Liberation Mono"};
+constexpr std::initializer_list<const wchar_t*> kLatinProportional = {
+    L"Segoe UI", L"Arial", L"Tahoma", L"DejaVu Sans", L"Liberation Sans"};
 
 // What the clock, the banner and the tower show: a face without one of
 // these would draw it as an empty box.
@@ -68,12 +72,16 @@ bool HasShownCharacters(HDC dc, const InstalledFace& candidate) {
   return true;
 }
 
+// How far a search reaches: only the design's character set, or any.
+enum class Sets { kDesignOnly, kAny };
+
 // `face` as installed (any face when empty) that shows the texts, in
-// `charset` where it has it, else in any set; with `pitch`, only a face of
-// that pitch.
+// `charset` where it has it, else (kAny) in any set; with `fixed_pitch`,
+// only a face of that pitch.
 bool FindUsable(HDC dc, const std::wstring& face, BYTE charset, InstalledFace& usable,
-                std::optional<bool> fixed_pitch = std::nullopt) {
+                std::optional<bool> fixed_pitch = std::nullopt, Sets sets = Sets::kAny) {
   for (BYTE asked : {charset, static_cast<BYTE>(DEFAULT_CHARSET)}) {
+    if (asked != charset && sets == Sets::kDesignOnly) break;
     for (const InstalledFace& found : InstalledFaces(dc, face, asked)) {
       if (fixed_pitch && found.fixed_pitch != *fixed_pitch) continue;
       if (HasShownCharacters(dc, found)) {
@@ -85,35 +93,82 @@ bool FindUsable(HDC dc, const std::wstring& face, BYTE charset, InstalledFace& u
   return false;
 }
 
+bool FindFirstUsable(HDC dc, std::initializer_list<const wchar_t*> faces, BYTE charset,
+                     InstalledFace& usable) {
+  for (const wchar_t* face : faces) {
+    if (FindUsable(dc, face, charset, usable)) return true;
+  }
+  return false;
+}
+
+// The faces of one pitch: Windows' Japanese ones, any installed Japanese
+// face (IPAGothic on Debian), the Latin ones, then any face at all.
+bool FindOfPitch(HDC dc, bool fixed_pitch, BYTE charset, InstalledFace& usable) {
+  return FindFirstUsable(dc, fixed_pitch ? kJapaneseFixedPitch : kJapaneseProportional, charset,
+                         usable) ||
+         FindUsable(dc, L"", charset, usable, fixed_pitch, Sets::kDesignOnly) ||
+         FindFirstUsable(dc, fixed_pitch ? kLatinFixedPitch : kLatinProportional, charset,
+                         usable) ||
+         FindUsable(dc, L"", charset, usable, fixed_pitch);
+}
+
 }  // namespace
 
+// The design's pitch before everything else: the tower's columns line up
+// only in a fixed-pitch face.
 InstalledFace ChooseInstalledFace(HDC dc, const FontDesign& font) {
   const InstalledFace design{Widen(font.face), static_cast<BYTE>(font.charset)};
   InstalledFace usable;
   if (FindUsable(dc, design.face, design.charset, usable)) return usable;
-  for (const wchar_t* face : font.fixed_pitch ? kFixedPitchFallbacks : kProportionalFallbacks) {
-    if (FindUsable(dc, face, design.charset, usable)) return usable;
-  }
-  // None of the known faces: any installed one that shows the texts, those
-  // of the design's set and pitch first.
-  if (FindUsable(dc, L"", design.charset, usable, font.fixed_pitch)) return usable;
-  if (FindUsable(dc, L"", design.charset, usable)) return usable;
+  if (FindOfPitch(dc, font.fixed_pitch, design.charset, usable)) return usable;
+  if (FindOfPitch(dc, !font.fixed_pitch, design.charset, usable)) return usable;
   return design;
 }
 
-OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y) {
-  InstalledFace chosen{kDialogFace, DEFAULT_CHARSET};
-  if (!font.face.empty()) {
-    HDC screen = GetDC(nullptr);
-    chosen = ChooseInstalledFace(screen, font);
-    ReleaseDC(nullptr, screen);
+namespace {
+
+// Each design face is looked for once a run: the clock and the banner share
+// one, and the search costs font enumerations the first frame waits for.
+InstalledFace ChosenFace(const FontDesign& font) {
+  struct Choice {
+    std::string face;
+    int charset;
+    bool fixed_pitch;
+    InstalledFace chosen;
+  };
+  static std::vector<Choice> made;
+  for (const Choice& choice : made) {
+    if (choice.face == font.face && choice.charset == font.charset &&
+        choice.fixed_pitch == font.fixed_pitch) {
+      return choice.chosen;
+    }
   }
+  HDC screen = GetDC(nullptr);
+  const InstalledFace chosen = ChooseInstalledFace(screen, font);
+  ReleaseDC(nullptr, screen);
+  made.push_back({font.face, font.charset, font.fixed_pitch, chosen});
+  return chosen;
+}
+
+}  // namespace
+
+OwnedFont CreateDesignFont(const FontDesign& font, int dpi_y) {
+  const InstalledFace chosen =
+      font.face.empty() ? InstalledFace{kDialogFace, DEFAULT_CHARSET} : ChosenFace(font);
   const DWORD pitch_and_family =
       font.fixed_pitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
   return OwnedFont(CreateFontW(FontHeight(font.points, dpi_y), 0, 0, 0,
                                font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, chosen.charset,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                pitch_and_family, chosen.face.c_str()));
+}
+
+OwnedFont ResizedFont(HFONT font, float points, int dpi_y) {
+  LOGFONTW logfont{};
+  if (font == nullptr || GetObjectW(font, sizeof(logfont), &logfont) == 0) return OwnedFont();
+  logfont.lfHeight = FontHeight(points, dpi_y);
+  logfont.lfWidth = 0;
+  return OwnedFont(CreateFontIndirectW(&logfont));
 }
 
 }  // namespace korvix::win32

@@ -1,6 +1,8 @@
 #include "platform/win32/frame_pacer.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -65,11 +67,22 @@ DWORD FramePacer::MillisecondsUntil(std::int64_t deadline, bool& timer_set) {
   return static_cast<DWORD>((remaining_100ns + 9'999) / 10'000);
 }
 
+// A frame's deadline is at most one period away when it is first waited
+// for; the idle watch's lies further.
+void FramePacer::NoteDeadline(std::optional<std::int64_t> deadline) {
+  if (deadline == deadline_) return;
+  deadline_ = deadline;
+  folding_paints_ = deadline && *deadline - Now() <= deadlines_.period();
+}
+
 // MWMO_INPUTAVAILABLE: input already in the queue ends the wait too, even
 // when a peek has seen it. Only the clock says that the deadline has come:
 // the timer may still be signalled for a deadline that passed while the
-// loop dispatched, and this wait consumes that signal.
+// loop dispatched, and this wait consumes that signal. A repaint that waits
+// for the frame does not wake it.
 Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
+  NoteDeadline(deadline);
+  const DWORD wake_on = folding_paints_ ? QS_ALLINPUT & ~QS_PAINT : QS_ALLINPUT;
   for (;;) {
     if (quitting_) return Wake::kQuit;
     if (deadline && *deadline <= Now()) return Wake::kDeadline;
@@ -77,16 +90,56 @@ Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
     const DWORD timeout_ms = deadline ? MillisecondsUntil(*deadline, timer_set) : INFINITE;
     const DWORD handles = timer_set ? 1 : 0;
     const DWORD woken = MsgWaitForMultipleObjectsEx(handles, timer_set ? &timer_ : nullptr,
-                                                    timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+                                                    timeout_ms, wake_on, MWMO_INPUTAVAILABLE);
     if (woken == WAIT_OBJECT_0 + handles || !deadline) return Wake::kEvents;
   }
 }
 
 // The core ends the program from inside a dispatch; a WM_QUIT left in the
-// queue ends the loop.
+// queue ends the loop. Before the frame is due, everything but repaints, in
+// the queue's order; once it is, what is input.
 Verdict FramePacer::DispatchEvents() {
-  quitting_ = !DispatchWaitingMessages(0, take_first_);
+  const bool due = deadline_ && *deadline_ <= Now();
+  const Dispatched last = due ? DispatchInput() : DispatchOthersUntilDue();
+  quitting_ = last == Dispatched::kQuit;
+  if (!quitting_) DispatchPaints();
   return Verdict::kGoOn;
+}
+
+// A close, then keys and the mouse's messages (one range, one look at the
+// queue each) for up to half a period past the deadline: a flood of them
+// delays a frame, never stops it.
+Dispatched FramePacer::DispatchInput() {
+  DispatchNext(WM_CLOSE, WM_CLOSE, 0, take_first_);
+  const std::int64_t give_up = *deadline_ + deadlines_.period() / 2;
+  while (Now() < give_up &&
+         DispatchNext(WM_KEYFIRST, WM_MOUSELAST, 0, take_first_) == Dispatched::kOne) {
+  }
+  return Dispatched::kNone;
+}
+
+// Everything but repaints until the frame is due: what waits then comes
+// after the frame.
+Dispatched FramePacer::DispatchOthersUntilDue() {
+  constexpr UINT kAllButPaint = PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  for (;;) {
+    if (deadline_ && *deadline_ <= Now()) return Dispatched::kNone;
+    const Dispatched found = DispatchNext(0, 0, kAllButPaint, take_first_);
+    if (found != Dispatched::kOne) return found;
+  }
+}
+
+// Each window's repaint once: a window invalidated again meanwhile waits
+// for the next time. While frames run, only when the frame is due.
+void FramePacer::DispatchPaints() {
+  if (folding_paints_ && !(deadline_ && *deadline_ <= Now())) return;
+  std::vector<HWND> painted;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_PAINT)) {
+    if (std::find(painted.begin(), painted.end(), message.hwnd) != painted.end()) break;
+    painted.push_back(message.hwnd);
+    if (DispatchNext(0, 0, PM_QS_PAINT, take_first_) != Dispatched::kOne) break;
+  }
 }
 
 }  // namespace korvix::win32

@@ -1,8 +1,14 @@
 // The Win32 side of the one loop (toolkit/frame_loop.h): the performance
 // counter as the clock, and a wait on the thread's message queue with a
 // waitable timer, high-resolution where the system has one, for the frame
-// deadlines one display refresh apart. Any message ends the wait at once;
+// deadlines one display refresh apart. A message ends the wait at once;
 // RunSaverLoop dispatches it and waits on towards the same deadline.
+//
+// What another process floods in cannot starve the frames: input (keys,
+// the mouse, a close) is always handled first, and before every frame;
+// other messages only until the frame is due; and while frames run, a
+// repaint waits for the next frame and is made just before it, once per
+// window, so the frame draws over it at once.
 #pragma once
 
 #include <windows.h>
@@ -30,11 +36,19 @@ class FramePacer final : public LoopPlatform {
 
  private:
   DWORD MillisecondsUntil(std::int64_t deadline, bool& timer_set);
+  void NoteDeadline(std::optional<std::int64_t> deadline);
+  Dispatched DispatchInput();
+  Dispatched DispatchOthersUntilDue();
+  void DispatchPaints();
 
   HANDLE timer_ = nullptr;
   LONGLONG ticks_per_second_ = 1;
   FrameDeadlines deadlines_{1};
   MessageTaker take_first_;
+  // The deadline waited for, and whether it is a frame's: repaints then
+  // wait for it.
+  std::optional<std::int64_t> deadline_;
+  bool folding_paints_ = false;
   // WM_QUIT has come (the race window is gone): the loop ends.
   bool quitting_ = false;
 };

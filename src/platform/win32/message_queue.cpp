@@ -2,18 +2,17 @@
 
 namespace korvix::win32 {
 
-bool DispatchWaitingMessages(UINT filter, const MessageTaker& take_first) {
+Dispatched DispatchNext(UINT first, UINT last, UINT queues, const MessageTaker& take_first) {
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | filter)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
-    if (take_first && take_first(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+  if (!PeekMessageW(&message, nullptr, first, last, PM_REMOVE | queues)) return Dispatched::kNone;
+  if (message.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(message.wParam));
+    return Dispatched::kQuit;
   }
-  return true;
+  if (take_first && take_first(message)) return Dispatched::kOne;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+  return Dispatched::kOne;
 }
 
 void HandOverDrawing() {

@@ -10,10 +10,18 @@ namespace korvix::win32 {
 // Takes a message before it is dispatched; true when it was taken.
 using MessageTaker = std::function<bool(const MSG&)>;
 
-// Dispatches the waiting messages that `filter` (PM_QS_... flags, 0 for
-// all) selects, each offered to `take_first` first. WM_QUIT goes back into
-// the queue for the outermost loop and stops the dispatching; false then.
-bool DispatchWaitingMessages(UINT filter, const MessageTaker& take_first = {});
+// What one look at the queue found.
+enum class Dispatched {
+  kOne,   // a message was dispatched (or taken)
+  kNone,  // none waits that the filter selects
+  kQuit,  // WM_QUIT, put back for the outermost loop
+};
+
+// Removes the first waiting message from `first` to `last` (0 and 0: any)
+// in the queues `queues` (PM_QS_... flags, 0 for all) and dispatches it,
+// offered to `take_first` first. Sent messages are handled on the way, as
+// every look at the queue handles them.
+Dispatched DispatchNext(UINT first, UINT last, UINT queues, const MessageTaker& take_first = {});
 
 // Hands what has been drawn so far to the display, removing and dispatching
 // nothing. Wine sends a window's drawing to the X server as one rectangle

@@ -117,6 +117,8 @@ void RaceForm::SetControlVisible(ControlId id, bool visible) {
   const auto found = controls_.find(id);
   if (found == controls_.end()) return;
   found->second.design.visible = visible;
+  // A picture shown is made now; one hidden waits until it is needed.
+  if (visible && found->second.design.kind == ControlKind::kPicture) CreatePictures();
   if (found->second.window != nullptr) SetVisibleStyle(found->second.window, visible);
 }
 
@@ -129,9 +131,12 @@ HWND RaceForm::ControlWindow(ControlId id) const {
   return found == controls_.end() ? nullptr : found->second.window;
 }
 
-const PictureBox* RaceForm::Picture(ControlId id) const {
+const PictureBox* RaceForm::Picture(ControlId id) {
   const auto found = controls_.find(id);
-  return found == controls_.end() ? nullptr : found->second.picture.get();
+  if (found == controls_.end() || found->second.design.kind != ControlKind::kPicture)
+    return nullptr;
+  if (found->second.picture == nullptr) CreatePictures();
+  return found->second.picture.get();
 }
 
 void RaceForm::SetFontSize(ControlId id, float points) {
@@ -140,7 +145,8 @@ void RaceForm::SetFontSize(ControlId id, float points) {
   Control& control = found->second;
   if (control.font.get() != nullptr && control.design.font.points == points) return;
   control.design.font.points = points;
-  OwnedFont resized = CreateDesignFont(control.design.font, screen_.dpi_y());
+  OwnedFont resized = ResizedFont(FontOf(control), points, screen_.dpi_y());
+  if (resized.get() == nullptr) resized = CreateDesignFont(control.design.font, screen_.dpi_y());
   SetControlFont(control.window, resized.get());
   // The control has let go of the old font: it may be deleted now.
   control.font = std::move(resized);

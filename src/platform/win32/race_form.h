@@ -34,16 +34,17 @@ class RaceForm {
   HDC surface() const { return surface_; }
 
   // Creates the twelve sprite boxes and loads their bitmaps, which Create
-  // leaves for later: nothing needs them before the window is shown, and
-  // the window is on the screen sooner without them. Called by the toolkit
-  // right after it showed the window; once.
+  // leaves for later: nothing needs them before the first blit (or a box
+  // shown), and the window and its first texts are on the screen sooner
+  // without them. Called by Picture and SetControlVisible; once.
   void CreatePictures();
 
   // The child window of a control; nullptr for an id the design lacks, and
   // for a picture box not created yet.
   HWND ControlWindow(ControlId id) const;
-  // nullptr unless `id` is a picture box, created.
-  const PictureBox* Picture(ControlId id) const;
+  // nullptr unless `id` is a picture box; creates the boxes when asked for
+  // the first.
+  const PictureBox* Picture(ControlId id);
   // A picture box not created yet takes the setting with it when it is.
   void SetControlVisible(ControlId id, bool visible);
   // Replaces the control's own font by one `points` large.

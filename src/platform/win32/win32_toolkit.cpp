@@ -1,6 +1,7 @@
 // The program, its loop, the clock and the screen.
 #include "platform/win32/win32_toolkit.h"
 
+#include "platform/win32/child_controls.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 #include "toolkit/command_line.h"
@@ -27,7 +28,18 @@ void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   events_->Check(RunSaverLoop(core, pacer_, pacer_.deadlines()));
 }
 
-void Win32Toolkit::EndProcess() { ExitProcess(0); }
+// Every window of the saver leaves the screen first, all within a moment,
+// then the process ends and takes them down.
+void Win32Toolkit::EndProcess() {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        if (IsWindowVisible(window)) TakeOffScreen(window);
+        return TRUE;
+      },
+      0);
+  ExitProcess(0);
+}
 
 std::string Win32Toolkit::ArgumentText() const {
   return ArgumentsAfterProgramName(Narrow(GetCommandLineW()));

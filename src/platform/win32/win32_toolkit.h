@@ -70,7 +70,8 @@ class Win32Toolkit final : public Platform,
   void ShowPointer(bool shown) override;
 
  private:
-  // ExitProcess: no handler runs after this, no window procedure returns.
+  // Off the screen, then ExitProcess: no handler runs after this, no window
+  // procedure returns.
   [[noreturn]] static void EndProcess();
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;

@@ -35,7 +35,6 @@ void Win32Toolkit::Show(bool on_top) {
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
-  if (form_ != nullptr) form_->CreatePictures();
 }
 
 // Erases to black and repaints the controls before returning.
