@@ -206,7 +206,7 @@ TEST(PointerRule, PreviewRemembersTheMoveThatWouldEnd) {
 // Whatever hid the pointer before, one ending shows it again.
 TEST(EndSaver, ShowsThePointerAndEndsTheProgram) {
   MemoryToolkit toolkit(OptionsFor("/s"));
-  toolkit.HidePointer();
+  toolkit.ShowPointer(false);
   toolkit.CoverMonitors({{1024, 0, 2048, 768}});
   RaceState race;
   race.Running = true;

@@ -65,8 +65,9 @@ class RaceFrames : public ::testing::Test {
     rig.race.CarRise[car] = static_cast<std::int16_t>(rig.height() + rise_above_height);
   }
   void FillTower() {
-    rig.toolkit.ListClear(kList1);
-    for (int row = 0; row < kCarCount; ++row) rig.toolkit.ListAppend(kList1, Marker(row));
+    std::vector<std::string> rows;
+    for (int row = 0; row < kCarCount; ++row) rows.push_back(Marker(row));
+    rig.toolkit.ShowGrid(kList1, rows);
   }
   static std::string Marker(int row) { return "row " + std::to_string(row); }
   int Car(int position) const { return rig.race.RunOrder[position]; }

@@ -160,9 +160,9 @@ class StartSequencePasses : public ::testing::Test {
 };
 
 TEST_F(StartSequencePasses, ListsTheGridAndZeroesTheClock) {
-  for (const char* junk : {"a", "b", "c"}) rig.toolkit.ListAppend(kList1, junk);
-  rig.toolkit.SetText(kLabel1, "1:23:45:678");
-  rig.toolkit.SetText(kLabel2, "Finish!");
+  rig.toolkit.ShowGrid(kList1, {"a", "b", "c"});
+  rig.toolkit.ShowText(kLabel1, "1:23:45:678");
+  rig.toolkit.ShowText(kLabel2, "Finish!");
   RunPasses(rig, 5000, {6001}, kColumns1024);
 
   const std::vector<std::string>& rows = rig.toolkit.rows(kList1);

@@ -69,28 +69,23 @@ class BannerLog final : public RaceView {
   void SetCaption(std::string_view c) override { inner_.SetCaption(c); }
   void SetPlacement(const TwipRect& p) override { inner_.SetPlacement(p); }
   TwipRect Placement() const override { return inner_.Placement(); }
-  void SetWindowVisible(bool v) override { inner_.SetWindowVisible(v); }
-  void KeepOnTop() override { inner_.KeepOnTop(); }
-  void ShowWindow() override { inner_.ShowWindow(); }
-  void Repaint() override { inner_.Repaint(); }
-  void SetText(ControlId control, std::string_view text) override {
-    if (control == kLabel2 && (banners.empty() || banners.back() != text)) {
+  void Show(bool on_top) override { inner_.Show(on_top); }
+  void Blank() override { inner_.Blank(); }
+  void Arrange(const std::vector<ControlLayout>& c) override { inner_.Arrange(c); }
+  void ShowText(ControlId label, std::string_view text) override {
+    if (label == kLabel2 && (banners.empty() || banners.back() != text)) {
       banners.emplace_back(text);
     }
-    inner_.SetText(control, text);
+    inner_.ShowText(label, text);
   }
-  void SetFontSize(ControlId c, float p) override { inner_.SetFontSize(c, p); }
-  void SetControlPlacement(ControlId c, const TwipRect& p) override {
-    inner_.SetControlPlacement(c, p);
+  void ShowTowerRow(ControlId l, int row, std::string_view t) override {
+    inner_.ShowTowerRow(l, row, t);
   }
-  void SetControlVisible(ControlId c, bool v) override { inner_.SetControlVisible(c, v); }
-  void ListClear(ControlId l) override { inner_.ListClear(l); }
-  void ListAppend(ControlId l, std::string_view r) override { inner_.ListAppend(l, r); }
-  void ListInsert(ControlId l, int i, std::string_view r) override { inner_.ListInsert(l, i, r); }
-  void ListRemove(ControlId l, int i) override { inner_.ListRemove(l, i); }
-  PixelSize PicturePixelSize(ControlId p) const override { return inner_.PicturePixelSize(p); }
-  void Blit(ControlId p, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override {
-    inner_.Blit(p, x, y, w, h);
+  void ShowGrid(ControlId l, const std::vector<std::string>& rows) override {
+    inner_.ShowGrid(l, rows);
+  }
+  void DrawPicture(ControlId p, std::int32_t x, std::int32_t y) override {
+    inner_.DrawPicture(p, x, y);
   }
 
  private:

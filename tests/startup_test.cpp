@@ -218,18 +218,18 @@ TEST_P(PreviewPaneTable, OnlyAShownWindowOfAnotherProcessIsAPane) {
   EXPECT_EQ(tk.Caption(), "Form1");
 }
 
-constexpr WindowFacts kShownWindow{true, false, false, false, true};
+constexpr WindowFacts kShownWindow{true, false, false, false, true, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, PreviewPaneTable,
     ::testing::Values(PaneCase{"host_top_level_window", kShownWindow, true},
                       PaneCase{"child_pane", kShownWindow, true},
-                      PaneCase{"desktop", {true, true, false, false, true}, false},
-                      PaneCase{"message_only", {true, false, true, false, false}, false},
+                      PaneCase{"desktop", {true, true, false, false, true, {}}, false},
+                      PaneCase{"message_only", {true, false, true, false, false, {}}, false},
                       PaneCase{
-                          "message_only_said_visible", {true, false, true, false, true}, false},
-                      PaneCase{"own_process", {true, false, false, true, true}, false},
-                      PaneCase{"hidden", {true, false, false, false, false}, false},
+                          "message_only_said_visible", {true, false, true, false, true, {}}, false},
+                      PaneCase{"own_process", {true, false, false, true, true, {}}, false},
+                      PaneCase{"hidden", {true, false, false, false, false, {}}, false},
                       PaneCase{"no_window", {}, false}),
     [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
 

@@ -18,8 +18,9 @@ class Tower : public ::testing::Test {
     toolkit.Run(RaceWindowDesign(), idle);
     LoadRoster(race);
     race.TotalLaps = kRaceLaps;
-    for (int row = 0; row < kCarCount; ++row)
-      toolkit.ListAppend(kList1, "grid " + std::to_string(row));
+    std::vector<std::string> grid;
+    for (int row = 0; row < kCarCount; ++row) grid.push_back("grid " + std::to_string(row));
+    toolkit.ShowGrid(kList1, grid);
     race.Tower.LappedRow.fill(21);
     race.Tower.LappedRow[kTowerRows] = 0;
   }
@@ -70,7 +71,7 @@ TEST(RaceClock, Formats) {
 }
 
 TEST_F(Tower, ShowRaceClockWritesOnlyTheClock) {
-  toolkit.SetText(kLabel2, "Starting Grid");
+  toolkit.ShowText(kLabel2, "Starting Grid");
   ShowRaceClock(toolkit, 1, 2, 3, 4);
   EXPECT_EQ(toolkit.Text(kLabel1), "1:02:03:004");
   EXPECT_EQ(toolkit.Text(kLabel2), "Starting Grid");
@@ -84,7 +85,7 @@ TEST_F(Tower, BannerByRaceLap) {
   for (const Case& c :
        {Case{-1, "Starting Grid"}, Case{0, "Starting Grid"}, Case{7, "LAP : 07"},
         Case{49, "LAP : 49"}, Case{50, "Final Lap"}, Case{51, "Finish!"}, Case{52, "LAP : 52"}}) {
-    toolkit.SetText(kLabel2, "Starting Grid");
+    toolkit.ShowText(kLabel2, "Starting Grid");
     race.RaceLap = c.race_lap;
     race.Cars[6].LapsDone = c.race_lap;
     PostTimingRow(toolkit, race, 1000, 0, 6);
@@ -99,7 +100,7 @@ TEST_F(Tower, NoRowBeforeTheFirstTimedLapAndNoBannerFromOthers) {
     PostTimingRow(toolkit, race, 5000, 0, 6);
     EXPECT_EQ(Row(0), "grid 0");
   }
-  toolkit.SetText(kLabel2, "LAP : 03");
+  toolkit.ShowText(kLabel2, "LAP : 03");
   race.RaceLap = 50;
   race.Cars[2].LapsDone = 50;
   PostTimingRow(toolkit, race, 100, 1, 2);
@@ -119,8 +120,7 @@ TEST_F(Tower, WorkedExampleStepByStep) {
   race.RaceLap = 11;
   race.Tower.LappedRow[1] = 18;
   race.Tower.LappedRow[2] = 21;
-  toolkit.ListClear(kList1);
-  for (int row = 0; row < kCarCount; ++row) toolkit.ListAppend(kList1, "old");
+  toolkit.ShowGrid(kList1, std::vector<std::string>(kCarCount, "old"));
   const int leader = 6;
   // What the race loop does at the leader's pass, then the post.
   BlankRows(toolkit, 0, race.Tower.LappedRow[1]);

@@ -115,11 +115,10 @@ void PositionStep(const RacePorts& ports, RaceState& race, int i, std::int32_t t
 }
 
 void ShowPreviewCard(RaceView& view) {
-  view.SetControlVisible(kList1, false);
-  view.SetFontSize(kLabel1, kPreviewTitlePoints);
-  view.SetText(kLabel1, kSaverCaption);
-  view.SetText(kLabel2, kPreviewVersion);
-  view.SetControlVisible(Picture1(0), true);
+  view.Arrange({ShowControl(kList1, false), SizeControlFont(kLabel1, kPreviewTitlePoints)});
+  view.ShowText(kLabel1, kSaverCaption);
+  view.ShowText(kLabel2, kPreviewVersion);
+  view.Arrange({ShowControl(Picture1(0), true)});
 }
 
 }  // namespace
@@ -197,7 +196,7 @@ void RaceLoop::RaceFrame() {
 // The preview ends itself once the host has closed its pane or a full-screen
 // instance has taken over.
 Verdict RaceLoop::PreviewFrame() {
-  if (!ports_.host.PaneExists(preview_pane_) || FullScreenInstanceRunning(ports_.host)) {
+  if (!ports_.host.DescribePane(preview_pane_).exists || FullScreenInstanceRunning(ports_.host)) {
     return Verdict::kEndNow;
   }
   ShowPreviewCard(ports_.view);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/number_text.h"
 #include "toolkit/race_constants.h"
@@ -17,12 +18,14 @@ namespace {
 constexpr int kFirstLightTwentieths = 16;
 
 void ListGrid(RaceView& view, const RaceState& race) {
-  view.ListClear(kList1);
-  view.SetText(kLabel2, kStartingGridBanner);
+  view.ShowText(kLabel2, kStartingGridBanner);
+  std::vector<std::string> rows;
+  rows.reserve(kCarCount);
   for (int i = 0; i < kCarCount; ++i) {
     const CarEntry& car = race.Cars[race.RunOrder[i]];
-    view.ListAppend(kList1, PadNumber(i + 1, 2) + "-" + car.EntryLabel);
+    rows.push_back(PadNumber(i + 1, 2) + "-" + car.EntryLabel);
   }
+  view.ShowGrid(kList1, rows);
 }
 
 // Lights only the light of the phase this pass falls in; a phase that no
@@ -30,7 +33,7 @@ void ListGrid(RaceView& view, const RaceState& race) {
 bool LightStep(const RacePorts& ports, std::int32_t e) {
   if (e > kLightsOutMs) {
     // The window keeps no image, so a repaint takes every light off at once.
-    ports.view.Repaint();
+    ports.view.Blank();
     return true;
   }
   if (e <= kLightPhaseMs) return false;
@@ -58,7 +61,7 @@ void DrawGrid(const RacePorts& ports, const RaceState& race) {
 }  // namespace
 
 void StartSequence::Begin(const RacePorts& ports, const RaceState& race) {
-  ports.view.SetText(kLabel1, kClockZeroText);
+  ports.view.ShowText(kLabel1, kClockZeroText);
   ListGrid(ports.view, race);
   t0_ = ports.clock.TickCount();
 }

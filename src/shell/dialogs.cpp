@@ -64,11 +64,6 @@ WindowDesign PasswordDialogDesign() {
                             "現ﾊﾞｰｼﾞｮﾝではﾊﾟｽﾜｰﾄﾞに対応していません。"));
 }
 
-void DialogHandlers::OnLoad() { dialogs_.KeepDialogOnTop(); }
-
-Verdict DialogHandlers::OnButtonClick() {
-  dialogs_.CloseDialog();
-  return Verdict::kEndNow;
-}
+Verdict DialogHandlers::OnButtonClick() { return Verdict::kEndNow; }
 
 }  // namespace korvix

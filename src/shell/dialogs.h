@@ -18,14 +18,8 @@ WindowDesign PasswordDialogDesign();  // Form3
 
 class DialogHandlers final : public DialogEvents {
  public:
-  explicit DialogHandlers(Dialogs& dialogs) : dialogs_(dialogs) {}
-  // Keeps the dialog above every other window at its centred place.
-  void OnLoad() override;
-  // OK: close the dialog, then end the program.
+  // OK: the dialog closes and the program ends.
   Verdict OnButtonClick() override;
-
- private:
-  Dialogs& dialogs_;
 };
 
 }  // namespace korvix

@@ -21,7 +21,7 @@ Verdict EndSaver(const Ports& ports, RaceState& race, const StartupValues& start
   StopRunning(race);
   if (startup.IsPreview()) return Verdict::kGoOn;
   CloseCoverWindows(ports.screen);
-  ports.pointer.ShowPointer();
+  ports.pointer.ShowPointer(true);
   return Verdict::kEndNow;
 }
 

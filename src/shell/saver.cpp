@@ -76,7 +76,7 @@ Verdict Saver::StartRaceWindow(const std::string& arguments) {
 }
 
 void Saver::StartFullScreen() {
-  ports_.pointer.HidePointer();
+  ports_.pointer.ShowPointer(false);
   PrepareRaceWindow(ports_.view, ports_.random);
   StartRunning(race_);
   LoadRoster(race_);
@@ -88,9 +88,11 @@ void Saver::StartFullScreen() {
 Verdict Saver::StartPreview(const std::string& pane_text) {
   // A pane that is no window now would leave an invisible process behind.
   const std::optional<std::int32_t> pane = ToInt32Rounded(ReadNumberLeniently(pane_text));
-  if (!pane || !IsUsablePreviewPane(ports_.host.DescribePane(*pane))) return Verdict::kEndNow;
+  if (!pane) return Verdict::kEndNow;
+  const WindowFacts facts = ports_.host.DescribePane(*pane);
+  if (!IsUsablePreviewPane(facts)) return Verdict::kEndNow;
   startup_.PreviewParent = *pane;
-  const PixelRect rect = ports_.host.PaneRect(startup_.PreviewParent);
+  const PixelRect rect = facts.rect;
   const TwipScale scale = ports_.screen.TwipsPerPixel();
   ports_.view.SetPlacement({0, 0, static_cast<float>(double{scale.x} * (rect.right - rect.left)),
                             static_cast<float>(double{scale.y} * (rect.bottom - rect.top))});
@@ -101,20 +103,17 @@ Verdict Saver::StartPreview(const std::string& pane_text) {
 }
 
 Verdict Saver::ShowDialog(const WindowDesign& design) {
-  DialogHandlers handlers(ports_.dialogs);
+  DialogHandlers handlers;
   return ports_.dialogs.RunModalDialog(design, handlers);
 }
 
 Verdict Saver::ShowRaceWindow() {
-  ports_.view.SetWindowVisible(true);
   if (startup_.IsPreview()) {
     // A full-screen saver started meanwhile keeps the screen and the keys.
     if (FullScreenInstanceRunning(ports_.host)) return Verdict::kEndNow;
     ports_.host.RaiseHostWindow(startup_.PropsTitle);
-  } else {
-    ports_.view.KeepOnTop();
   }
-  ports_.view.ShowWindow();
+  ports_.view.Show(!startup_.IsPreview());
   return Verdict::kGoOn;
 }
 
@@ -161,7 +160,8 @@ Verdict Saver::OnDestroyed() {
 // The idle preview's watch, as its single frame made it.
 Verdict Saver::OnWatch() {
   if (!startup_.IsPreview()) return Verdict::kGoOn;
-  if (!ports_.host.PaneExists(startup_.PreviewParent) || FullScreenInstanceRunning(ports_.host)) {
+  if (!ports_.host.DescribePane(startup_.PreviewParent).exists ||
+      FullScreenInstanceRunning(ports_.host)) {
     return Verdict::kEndNow;
   }
   return Verdict::kGoOn;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ struct WindowFacts {
   bool own_process = false;
   // It and all its ancestors are shown.
   bool visible = false;
+  // Its outer rectangle in screen pixels; all zero when the system cannot
+  // tell.
+  PixelRect rect;
 };
 
 // ---- The program ---------------------------------------------------------------
@@ -129,55 +133,59 @@ class Screen {
   virtual void CoverMonitors(const std::vector<PixelRect>& covers) = 0;
 };
 
-// ---- The race view: the race window, its labels and list, sprites and blits ---------
+// ---- The race view: the race window and what it shows ---------------------------
+
+// One control of the race window rearranged: what is empty stays as it is.
+struct ControlLayout {
+  ControlId control = 0;
+  std::optional<TwipRect> place;
+  std::optional<float> points;
+  std::optional<bool> visible;
+};
+
+inline ControlLayout PlaceControl(ControlId control, const TwipRect& place) {
+  return {control, place, std::nullopt, std::nullopt};
+}
+inline ControlLayout SizeControlFont(ControlId control, float points) {
+  return {control, std::nullopt, points, std::nullopt};
+}
+inline ControlLayout ShowControl(ControlId control, bool visible) {
+  return {control, std::nullopt, std::nullopt, visible};
+}
 
 class RaceView {
  public:
   virtual ~RaceView() = default;
-  // Called by start-up: the window's caption for the mode.
+  // Called by start-up: the window's caption for the mode, which marks it
+  // as the full-screen saver or the preview.
   virtual void SetCaption(std::string_view caption) = 0;
   // Called by start-up (screen or preview pane) and display changes; read by
   // the grid, the start sequence and every race frame. Placement in twips,
   // in the pane's coordinates once the window lives in one.
   virtual void SetPlacement(const TwipRect& place) = 0;
   virtual TwipRect Placement() const = 0;
-  // Called by start-up before it shows the window.
-  virtual void SetWindowVisible(bool visible) = 0;
-  // Called by start-up outside preview mode: the window stays above every
-  // window that is not itself kept on top.
-  virtual void KeepOnTop() = 0;
-  // Called by start-up: shows the window modelessly, at once.
-  virtual void ShowWindow() = 0;
-  // Called by the start sequence at lights out: repaints at once, black
-  // background and controls only; nothing blitted stays.
-  virtual void Repaint() = 0;
-
-  // Controls, by their design id. Called by the clock, the banner, the start
-  // sequence and the preview card; shown at once in the label's colours.
-  virtual void SetText(ControlId control, std::string_view text) = 0;
-  // Called by window layout and the preview card.
-  virtual void SetFontSize(ControlId control, float points) = 0;
-  // Called by window layout (full-screen start only).
-  virtual void SetControlPlacement(ControlId control, const TwipRect& place) = 0;
-  // Called by window layout and the preview card (sprite box 0, the list).
-  virtual void SetControlVisible(ControlId control, bool visible) = 0;
-
-  // Called by the start sequence (clear, append: the grid) and the timing
-  // tower (remove then insert at the same index, so the rows stay 22).
-  virtual void ListClear(ControlId list) = 0;
-  virtual void ListAppend(ControlId list, std::string_view row) = 0;
-  virtual void ListInsert(ControlId list, int index, std::string_view row) = 0;
-  virtual void ListRemove(ControlId list, int index) = 0;
-
-  // Called by the car blit: the size in pixels of a picture box's own
-  // image, which is all a copy from it can carry.
-  virtual PixelSize PicturePixelSize(ControlId picture) const = 0;
-  // Called by the car and light blits: copies `width` x `height` pixels of
-  // the picture's image from its (0, 0) onto the window at (x, y), clipped
-  // by the window. Not retained: a repaint wipes it. Callers never ask for
-  // more than the picture holds.
-  virtual void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                    std::int32_t height) = 0;
+  // Called by start-up, once: shows the window modelessly, at once; kept
+  // above every window that is not itself kept on top when `on_top` (every
+  // mode but the preview).
+  virtual void Show(bool on_top) = 0;
+  // Called by the start sequence at lights out: blanks the window at once,
+  // black background and controls only; nothing drawn stays.
+  virtual void Blank() = 0;
+  // Called by full-screen window preparation and the preview card: the
+  // controls' places, font sizes and visibility, each as given.
+  virtual void Arrange(const std::vector<ControlLayout>& controls) = 0;
+  // Called by the clock (every frame), the banner, the start sequence and
+  // the preview card: a label's text, shown at once in its colours.
+  virtual void ShowText(ControlId label, std::string_view text) = 0;
+  // Called by the timing tower: row `row` of the list now reads `text`; the
+  // list keeps its 22 rows.
+  virtual void ShowTowerRow(ControlId list, int row, std::string_view text) = 0;
+  // Called by the start sequence: the list holds exactly `rows`.
+  virtual void ShowGrid(ControlId list, const std::vector<std::string>& rows) = 0;
+  // Called by the car and light blits: copies the picture's whole image
+  // onto the window with its top-left at (x, y), clipped by the window. Not
+  // retained: Blank and any expose wipe it.
+  virtual void DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) = 0;
 };
 
 // ---- Dialogs -------------------------------------------------------------------------
@@ -186,9 +194,8 @@ class RaceView {
 class DialogEvents {
  public:
   virtual ~DialogEvents() = default;
-  // Once, after the dialog and its controls exist, before it is shown.
-  virtual void OnLoad() = 0;
-  // The dialog's button was pressed.
+  // The dialog's button was pressed. On kEndNow the platform closes the
+  // dialog.
   virtual Verdict OnButtonClick() = 0;
 };
 
@@ -199,17 +206,13 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // Called by start-up in settings and password mode, from inside OnLoad.
-  // Creates the dialog from `design`, centred on the screen, calls
-  // events.OnLoad(), shows it and runs its modal loop. Returns kEndNow as
-  // soon as a handler answers so (the platform may end the program at once
-  // instead of returning), kGoOn when the dialog was closed (its close box,
-  // the system's close command).
+  // Creates the dialog from `design`, centred on the screen and kept above
+  // every window that is not itself kept on top, shows it and runs its
+  // modal loop. Returns kEndNow as soon as a handler answers so, the dialog
+  // closed (the platform may end the program at once instead of
+  // returning), kGoOn when the dialog was closed (its close box, the
+  // system's close command).
   virtual Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) = 0;
-  // Called by the dialog's Load handler: the open dialog stays above every
-  // window that is not itself kept on top.
-  virtual void KeepDialogOnTop() = 0;
-  // Called by the dialog's button handler: closes the open dialog.
-  virtual void CloseDialog() = 0;
 };
 
 // ---- Host and instance ------------------------------------------------------------------
@@ -235,15 +238,10 @@ class Host {
   // the top without taking the keyboard; nothing when there is none.
   virtual void RaiseHostWindow(std::string_view title) = 0;
 
-  // Called by preview start-up, once, before the pane is used: the system's
-  // facts about the window the command line names.
+  // Called by preview start-up, once, before the pane is used, and by the
+  // preview's frame and the idle preview's watch (does it still exist?):
+  // the system's facts about the window the command line names.
   virtual WindowFacts DescribePane(WindowHandle pane) const = 0;
-  // Called by the preview's frame and the idle preview's watch: does the
-  // pane still exist?
-  virtual bool PaneExists(WindowHandle pane) const = 0;
-  // Called by preview start-up: the pane's outer rectangle in screen pixels;
-  // all zero when the system cannot tell.
-  virtual PixelRect PaneRect(WindowHandle pane) const = 0;
   // Called by preview start-up: makes the race window a child of `pane`, at
   // its top-left corner, so that it lives and dies with it. False when the
   // system refused; the window is then left as it was.
@@ -255,11 +253,10 @@ class Host {
 class Pointer {
  public:
   virtual ~Pointer() = default;
-  // Called by full-screen start-up: the pointer is hidden over the race
-  // window and the covers, however often it was shown before.
-  virtual void HidePointer() = 0;
-  // Called by every ending of a full-screen saver: the pointer shows again.
-  virtual void ShowPointer() = 0;
+  // Called by full-screen start-up (false: the pointer is hidden over the
+  // race window and the covers, however often it was shown before) and by
+  // every ending of a full-screen saver (true: it shows again).
+  virtual void ShowPointer(bool shown) = 0;
 };
 
 // Every port, as the saver takes them.

@@ -35,7 +35,7 @@ std::string RaceClockText(std::int16_t Hours, std::int16_t Minutes, std::int16_t
 
 void ShowRaceClock(RaceView& view, std::int16_t Hours, std::int16_t Minutes, std::int16_t Seconds,
                    std::int16_t Milliseconds) {
-  view.SetText(kLabel1, RaceClockText(Hours, Minutes, Seconds, Milliseconds));
+  view.ShowText(kLabel1, RaceClockText(Hours, Minutes, Seconds, Milliseconds));
 }
 
 }  // namespace korvix

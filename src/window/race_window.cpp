@@ -56,13 +56,12 @@ WindowDesign RaceWindowDesign() {
 
 void PrepareRaceWindow(RaceView& view, Random& random) {
   random.SeedFromClock();
-  view.SetControlVisible(Picture1(0), false);
   // The clock, the banner and the tower share one left edge.
   const TwipRect clock{300, 100, 2200, 500};
-  view.SetControlPlacement(kLabel1, clock);
-  view.SetFontSize(kLabel1, 18.0f);
-  view.SetControlPlacement(kLabel2, {clock.left, 600, 2000, 500});
-  view.SetControlPlacement(kList1, {clock.left, 900, 5300, 4400});
+  view.Arrange({ShowControl(Picture1(0), false), PlaceControl(kLabel1, clock),
+                SizeControlFont(kLabel1, 18.0f),
+                PlaceControl(kLabel2, {clock.left, 600, 2000, 500}),
+                PlaceControl(kList1, {clock.left, 900, 5300, 4400})});
 }
 
 float WindowHeightPixels(const RaceView& view, const Screen& screen) {
@@ -74,13 +73,11 @@ float CarTopRow(float height_twips, std::int16_t rise, float scale_y) {
 }
 
 void BlitCar(RaceView& view, int sprite, std::int32_t x, std::int32_t y) {
-  const ControlId picture = Picture1(sprite);
-  const PixelSize size = view.PicturePixelSize(picture);
-  view.Blit(picture, x, y, size.width, size.height);
+  view.DrawPicture(Picture1(sprite), x, y);
 }
 
 void BlitStartLight(RaceView& view, std::int32_t x, std::int32_t y) {
-  view.Blit(kPicture2, x, y, kStartLightSize, kStartLightSize);
+  view.DrawPicture(kPicture2, x, y);
 }
 
 bool FullScreenInstanceRunning(const Host& host) {

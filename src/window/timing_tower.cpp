@@ -16,11 +16,11 @@ constexpr std::int16_t kNoLappedGroupRow = kTowerRows - 1;
 
 void ShowLapBanner(RaceView& view, const TimingPass& pass) {
   if (pass.RaceLap == pass.TotalLaps) {
-    view.SetText(kLabel2, "Final Lap");
+    view.ShowText(kLabel2, "Final Lap");
   } else if (pass.RaceLap == pass.TotalLaps + 1) {
-    view.SetText(kLabel2, "Finish!");
+    view.ShowText(kLabel2, "Finish!");
   } else if (pass.RaceLap > 0) {
-    view.SetText(kLabel2, "LAP : " + PadNumber(pass.RaceLap, 2));
+    view.ShowText(kLabel2, "LAP : " + PadNumber(pass.RaceLap, 2));
   }
 }
 
@@ -34,8 +34,7 @@ void KeepLappedGroupTop(RaceView& view, TimingTower& tower, int laps, std::int16
 }
 
 void ReplaceRow(RaceView& view, int row, std::string_view text) {
-  view.ListRemove(kList1, row);
-  view.ListInsert(kList1, row, text);
+  view.ShowTowerRow(kList1, row, text);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ class InRaceWindow final : public testing::QuietCore {
       : toolkit_(toolkit), connection_(connection), body_(std::move(body)) {}
   Verdict OnLoad() override {
     toolkit_.SetPlacement({0, 0, 400 * 15.0f, 300 * 15.0f});
-    toolkit_.ShowWindow();
+    toolkit_.Show(false);
     const Window window = toolkit_.race_screen()->window();
     if (WaitForMap(connection_.display(), window)) {
       body_();
@@ -285,10 +285,7 @@ TEST_F(OnServer, CarBlitLandsWhereAsked) {
   constexpr int kY = 150;
   XImage* image = nullptr;
   InRaceWindow events(toolkit, *connection_, [&] {
-    const PixelSize size = toolkit.PicturePixelSize(1);
-    EXPECT_EQ(size.width, car.width);
-    EXPECT_EQ(size.height, car.height);
-    toolkit.Blit(1, kX, kY, size.width, size.height);
+    toolkit.DrawPicture(1, kX, kY);
     XSync(display(), False);
     image = XGetImage(display(), toolkit.race_screen()->window(), kX - 10, kY - 10, car.width + 20,
                       car.height + 20, AllPlanes, ZPixmap);

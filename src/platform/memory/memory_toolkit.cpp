@@ -52,25 +52,22 @@ Key KeyOf(char32_t character) {
 }  // namespace
 
 void MemoryToolkit::PostKey(char32_t character) {
-  PostKeyDownOnly(character);
-  Post([character](SaverCore& core) { return core.OnKeyPress(character); });
+  PostInput(KeyDownEvent(KeyOf(character), character));
 }
 
 void MemoryToolkit::PostKeyDownOnly(char32_t character) {
-  Post([character](SaverCore& core) { return core.OnKeyDown(KeyOf(character)); });
+  PostInput(KeyDownEvent(KeyOf(character), 0));
 }
 
 void MemoryToolkit::PostMouseButton() {
   PostMouseDownOnly();
-  PostClick();
+  PostInput(ButtonEvent(Button::kLeft, false));
 }
 
-void MemoryToolkit::PostMouseDownOnly() {
-  Post([](SaverCore& core) { return core.OnMouseDown(1); });
-}
+void MemoryToolkit::PostMouseDownOnly() { PostInput(ButtonEvent(Button::kLeft, true)); }
 
 void MemoryToolkit::PostMouseMove(float x_twips, float y_twips) {
-  Post([x_twips, y_twips](SaverCore& core) { return core.OnMouseMove(x_twips, y_twips); });
+  PostInput(PointerMoveOf(x_twips, y_twips));
 }
 
 void MemoryToolkit::PostClick() {
@@ -78,7 +75,9 @@ void MemoryToolkit::PostClick() {
 }
 
 void MemoryToolkit::PostListClick() {
-  Post([](SaverCore& core) { return core.OnListClick(); });
+  InputEvent click;
+  click.kind = InputEvent::Kind::kListClick;
+  PostInput(click);
 }
 
 void MemoryToolkit::PostWindowDestroyed() {
@@ -91,24 +90,34 @@ void MemoryToolkit::PostWatchTimer() {
 }
 
 void MemoryToolkit::PostCoverKey(std::size_t cover, char32_t character) {
-  PostToCover(cover, [character](SaverCore& core) { return core.OnKeyDown(KeyOf(character)); });
-  PostToCover(cover, [character](SaverCore& core) { return core.OnKeyPress(character); });
+  PostToCover(cover, KeyDownEvent(KeyOf(character), character));
 }
 
 void MemoryToolkit::PostCoverButton(std::size_t cover) {
-  PostToCover(cover, [](SaverCore& core) { return core.OnMouseDown(1); });
+  PostToCover(cover, ButtonEvent(Button::kLeft, true));
 }
 
 void MemoryToolkit::PostCoverMouseMove(std::size_t cover, std::int32_t screen_x,
                                        std::int32_t screen_y) {
-  PostToCover(cover, [screen_x, screen_y](SaverCore& core) {
-    return core.OnCoverMouseMove(screen_x, screen_y);
-  });
+  PostToCover(cover, CoverPointerMoveOf(screen_x, screen_y));
 }
 
-void MemoryToolkit::PostToCover(std::size_t cover, Event event) {
-  Post([this, cover, event = std::move(event)](SaverCore& core) {
-    return cover < cover_rects_.size() ? event(core) : Verdict::kGoOn;
+// Through the one normaliser, as every backend's input goes.
+void MemoryToolkit::PostInput(const InputEvent& input) {
+  Post([this, input](SaverCore& core) { return Normaliser(core).Handle(input); });
+}
+
+InputNormaliser& MemoryToolkit::Normaliser(SaverCore& core) {
+  if (input_core_ != &core) {
+    input_.emplace(core);
+    input_core_ = &core;
+  }
+  return *input_;
+}
+
+void MemoryToolkit::PostToCover(std::size_t cover, const InputEvent& input) {
+  Post([this, cover, input](SaverCore& core) {
+    return cover < cover_rects_.size() ? Normaliser(core).Handle(input) : Verdict::kGoOn;
   });
 }
 
@@ -264,12 +273,13 @@ void MemoryToolkit::SetPlacement(const TwipRect& place) {
   ResizeSurface();
 }
 
-void MemoryToolkit::ShowWindow() {
+void MemoryToolkit::Show(bool on_top) {
   window_visible_ = true;
+  if (on_top) window_topmost_ = true;
   window_shown_ = true;
 }
 
-void MemoryToolkit::Repaint() {
+void MemoryToolkit::Blank() {
   ++repaints_;
   std::fill(surface_.pixels.begin(), surface_.pixels.end(), kBlackPixel);
 }
@@ -305,22 +315,19 @@ void MemoryToolkit::LoadPicture(const ControlDesign& design) {
   pictures_[design.id] = std::move(image);
 }
 
-void MemoryToolkit::SetText(ControlId control, std::string_view text) {
-  std::string& shown = controls_.at(control).text;
+void MemoryToolkit::ShowText(ControlId label, std::string_view text) {
+  std::string& shown = controls_.at(label).text;
   if (shown != text) repaint_asked_ = true;
   shown = text;
 }
 
-void MemoryToolkit::SetFontSize(ControlId control, float points) {
-  controls_.at(control).font_points = points;
-}
-
-void MemoryToolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  controls_.at(control).place = place;
-}
-
-void MemoryToolkit::SetControlVisible(ControlId control, bool visible) {
-  controls_.at(control).visible = visible;
+void MemoryToolkit::Arrange(const std::vector<ControlLayout>& controls) {
+  for (const ControlLayout& layout : controls) {
+    MemoryControl& control = controls_.at(layout.control);
+    if (layout.place) control.place = *layout.place;
+    if (layout.points) control.font_points = *layout.points;
+    if (layout.visible) control.visible = *layout.visible;
+  }
 }
 
 MemoryControl& MemoryToolkit::ListControl(ControlId list) {
@@ -329,49 +336,27 @@ MemoryControl& MemoryToolkit::ListControl(ControlId list) {
   return control;
 }
 
-void MemoryToolkit::ListClear(ControlId list) {
-  ListControl(list).rows.clear();
-  repaint_asked_ = true;
-}
-
-void MemoryToolkit::ListAppend(ControlId list, std::string_view row) {
-  ListControl(list).rows.emplace_back(row);
-  repaint_asked_ = true;
-}
-
-void MemoryToolkit::ListInsert(ControlId list, int index, std::string_view row) {
+void MemoryToolkit::ShowTowerRow(ControlId list, int row, std::string_view text) {
   auto& rows = ListControl(list).rows;
-  if (index < 0 || index > static_cast<int>(rows.size())) throw std::out_of_range("list insert");
-  rows.emplace(rows.begin() + index, row);
+  if (row < 0 || row >= static_cast<int>(rows.size())) throw std::out_of_range("tower row");
+  rows[static_cast<std::size_t>(row)] = text;
   repaint_asked_ = true;
 }
 
-void MemoryToolkit::ListRemove(ControlId list, int index) {
-  auto& rows = ListControl(list).rows;
-  if (index < 0 || index >= static_cast<int>(rows.size())) throw std::out_of_range("list remove");
-  rows.erase(rows.begin() + index);
+void MemoryToolkit::ShowGrid(ControlId list, const std::vector<std::string>& rows) {
+  ListControl(list).rows = rows;
   repaint_asked_ = true;
-}
-
-PixelSize MemoryToolkit::PicturePixelSize(ControlId picture) const {
-  const PixelImage& image = pictures_.at(picture);
-  return {image.width, image.height};
 }
 
 // ---- Dialogs -------------------------------------------------------------------------------
 
 Verdict MemoryToolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
-  dialogs_.push_back(DialogRecord{design, kDialogWindow, false, false});
+  dialogs_.push_back(DialogRecord{design, kDialogWindow, true, false});
   AddTopLevelWindow(kDialogWindow, design.caption);
-  events.OnLoad();
   const bool pressed = dialog_action_ == DialogAction::kPressButton;
-  if (pressed && events.OnButtonClick() == Verdict::kEndNow) return Verdict::kEndNow;
+  const Verdict verdict = pressed ? events.OnButtonClick() : Verdict::kGoOn;
   CloseDialog();
-  return Verdict::kGoOn;
-}
-
-void MemoryToolkit::KeepDialogOnTop() {
-  if (!dialogs_.empty() && !dialogs_.back().unloaded) dialogs_.back().topmost = true;
+  return verdict;
 }
 
 void MemoryToolkit::CloseDialog() {
@@ -405,17 +390,8 @@ void MemoryToolkit::RaiseHostWindow(std::string_view title) {
   brought_to_top_ = FindTopLevelWindow(title);
 }
 
-bool MemoryToolkit::PaneExists(WindowHandle pane) const {
-  return (pane == kRaceWindow && core_ != nullptr) || windows_.count(pane) > 0;
-}
-
-PixelRect MemoryToolkit::PaneRect(WindowHandle pane) const {
-  const auto found = windows_.find(pane);
-  return found != windows_.end() ? found->second.rect : PixelRect{};
-}
-
 bool MemoryToolkit::ParentInto(WindowHandle pane) {
-  if (refuse_set_parent_ || !PaneExists(pane)) return false;
+  if (refuse_set_parent_ || !DescribePane(pane).exists) return false;
   window_parent_ = pane;
   if (parented_hook_) parented_hook_();
   return true;
@@ -430,30 +406,26 @@ WindowFacts MemoryToolkit::DescribePane(WindowHandle pane) const {
     return own;
   }
   const auto found = windows_.find(pane);
-  return found == windows_.end() ? WindowFacts{} : found->second.facts;
+  if (found == windows_.end()) return {};
+  WindowFacts facts = found->second.facts;
+  facts.rect = found->second.rect;
+  return facts;
 }
 
 // ---- Pointer and blits
 // ---------------------------------------------------------------------------
 
-void MemoryToolkit::HidePointer() {
-  ++pointer_hides_;
-  pointer_hidden_ = true;
+void MemoryToolkit::ShowPointer(bool shown) {
+  ++(shown ? pointer_shows_ : pointer_hides_);
+  pointer_hidden_ = !shown;
 }
 
-void MemoryToolkit::ShowPointer() {
-  ++pointer_shows_;
-  pointer_hidden_ = false;
-}
-
-void MemoryToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                         std::int32_t height) {
+void MemoryToolkit::DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) {
   ++blits_;
   PixelImage& to = surface_;
   const PixelImage& from = pictures_.at(picture);
-  // A real platform would copy whatever lies past the image; the race never
-  // asks for it, and a test should hear about it if it does.
-  if (width > from.width || height > from.height) throw std::logic_error("blit past its source");
+  const std::int32_t width = from.width;
+  const std::int32_t height = from.height;
   // Whole rows at a time, clipped by the window.
   const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{x});
   const std::int64_t end_column = std::min<std::int64_t>(width, to.width - std::int64_t{x});

@@ -19,6 +19,7 @@
 
 #include "toolkit/bitmap.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix {
@@ -212,26 +213,16 @@ class MemoryToolkit final : public Platform,
   void SetCaption(std::string_view caption) override { caption_ = caption; }
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override { return placement_; }
-  void SetWindowVisible(bool visible) override { window_visible_ = visible; }
-  void KeepOnTop() override { window_topmost_ = true; }
-  void ShowWindow() override;
-  void Repaint() override;
-  void SetText(ControlId control, std::string_view text) override;
-  void SetFontSize(ControlId control, float points) override;
-  void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  void SetControlVisible(ControlId control, bool visible) override;
-  void ListClear(ControlId list) override;
-  void ListAppend(ControlId list, std::string_view row) override;
-  void ListInsert(ControlId list, int index, std::string_view row) override;
-  void ListRemove(ControlId list, int index) override;
-  PixelSize PicturePixelSize(ControlId picture) const override;
-  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-            std::int32_t height) override;
+  void Show(bool on_top) override;
+  void Blank() override;
+  void Arrange(const std::vector<ControlLayout>& controls) override;
+  void ShowText(ControlId label, std::string_view text) override;
+  void ShowTowerRow(ControlId list, int row, std::string_view text) override;
+  void ShowGrid(ControlId list, const std::vector<std::string>& rows) override;
+  void DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) override;
 
   // ---- Dialogs ------------------------------------------------------------------
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override;
-  void CloseDialog() override;
 
   // ---- Host and instance -------------------------------------------------------------
   bool FullScreenSaverRunning(std::string_view caption) const override;
@@ -241,13 +232,10 @@ class MemoryToolkit final : public Platform,
   }
   void RaiseHostWindow(std::string_view title) override;
   WindowFacts DescribePane(WindowHandle pane) const override;
-  bool PaneExists(WindowHandle pane) const override;
-  PixelRect PaneRect(WindowHandle pane) const override;
   bool ParentInto(WindowHandle pane) override;
 
   // ---- Pointer ----------------------------------------------------------------------
-  void HidePointer() override;
-  void ShowPointer() override;
+  void ShowPointer(bool shown) override;
 
  private:
   using Event = std::function<Verdict(SaverCore&)>;
@@ -261,9 +249,12 @@ class MemoryToolkit final : public Platform,
   void CreateControls(const WindowDesign& design);
   void LoadPicture(const ControlDesign& design);
   MemoryControl& ListControl(ControlId list);
+  void CloseDialog();
   void ResizeSurface();
   void Post(Event event) { queue_.push_back(std::move(event)); }
-  void PostToCover(std::size_t cover, Event event);
+  void PostToCover(std::size_t cover, const InputEvent& input);
+  void PostInput(const InputEvent& input);
+  InputNormaliser& Normaliser(SaverCore& core);
   void OnFrameDue();
 
   // LoopPlatform, in ticks.
@@ -275,6 +266,8 @@ class MemoryToolkit final : public Platform,
   MemoryOptions options_;
   SaverCore* core_ = nullptr;
   std::deque<Event> queue_;
+  std::optional<InputNormaliser> input_;
+  const SaverCore* input_core_ = nullptr;
   bool ended_ = false;
 
   std::string caption_;

@@ -14,21 +14,20 @@
 namespace korvix::wayland {
 namespace {
 
-// Mouse buttons as the race window's handlers number them; 0: no button.
-int HandlerButton(std::uint32_t button) {
-  switch (button) {
+Button ButtonOf(std::uint32_t evdev_button) {
+  switch (evdev_button) {
     case BTN_LEFT:
-      return 1;
+      return Button::kLeft;
     case BTN_RIGHT:
-      return 2;
+      return Button::kRight;
     case BTN_MIDDLE:
-      return 4;
+      return Button::kMiddle;
     case BTN_SIDE:
-      return 8;
+      return Button::kBack;
     case BTN_EXTRA:
-      return 16;
+      return Button::kForward;
   }
-  return 0;
+  return Button::kOther;
 }
 
 // The mark lives beside the compositor's socket: one per desk.
@@ -46,7 +45,7 @@ std::string MarkPath() {
 }  // namespace
 
 WaylandToolkit::WaylandToolkit(WaylandConnection& connection, LaunchOptions options)
-    : connection_(connection), options_(std::move(options)), scene_(text_) {}
+    : SceneView(text_), connection_(connection), options_(std::move(options)) {}
 
 WaylandToolkit::~WaylandToolkit() {
   surfaces_.clear();
@@ -88,8 +87,8 @@ std::string WaylandToolkit::Start() {
   start_scale_ = StartScale();
   const int dots_per_inch =
       static_cast<int>(std::lround(scene::kDotsPerInch * start_scale_.factor));
-  scene_.SetDotsPerInch(dots_per_inch);
-  twips_per_pixel_ = scene_.twips_per_pixel();
+  scene().SetDotsPerInch(dots_per_inch);
+  twips_per_pixel_ = scene().twips_per_pixel();
   if (connection_.layer_shell() == nullptr) {
     std::fputs(
         "korvix: the compositor has no layer shell; the race runs in a full-screen window on "
@@ -119,18 +118,19 @@ BufferScale WaylandToolkit::StartScale() {
 
 // ---- Program and loop -------------------------------------------------------------
 
-// The surfaces go up only when the window is shown (ShowWindow): a start
+// The surfaces go up only when the window is shown (Show): a start
 // that ends at once never covers the desk. A handler's kEndNow ends the
 // program on the spot (EndProgram).
 void WaylandToolkit::Run(const WindowDesign& design, SaverCore& core) {
   events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
+  normaliser_.emplace(*events_);
   caption_ = design.caption;
   placement_ = design.client;
-  scene_.Create(design);
-  scene_.Resize(ScaledLength(race_output_->width, start_scale_),
-                ScaledLength(race_output_->height, start_scale_));
+  scene().Create(design);
+  scene().Resize(ScaledLength(race_output_->width, start_scale_),
+                 ScaledLength(race_output_->height, start_scale_));
   events_->Check(core.OnLoad());
-  if (!shown_) ShowWindow();
+  if (!shown_) Show(true);
   events_->Check(RunSaverLoop(core, *this, deadlines_));
 }
 
@@ -188,11 +188,11 @@ std::int64_t WaylandToolkit::Ticks(int milliseconds) const {
 void WaylandToolkit::PresentFrame() {
   OutputSurface* race = RaceSurface();
   if (race == nullptr || !shown_) return;
-  scene_.DrawChangedControls();
+  scene().DrawChangedControls();
   for (const auto& [output, surface] : surfaces_) {
     if (output != race_output_) surface->ShowBlack();
   }
-  if (race->frame_due()) race->Present(scene_.canvas());
+  if (race->frame_due()) race->Present(scene().canvas());
   for (const auto& [output, surface] : surfaces_) {
     if (surface->out_of_memory()) {
       Fail("no memory for the " + std::to_string(surface->buffer_width()) + "x" +
@@ -248,28 +248,9 @@ Verdict WaylandToolkit::DispatchEvents() {
 }
 
 void WaylandToolkit::DeliverInput() {
-  std::vector<Input> pending;
+  std::vector<InputEvent> pending;
   pending.swap(input_);
-  for (const Input& input : pending) {
-    switch (input.kind) {
-      case Input::Kind::kKey:
-        events_->OnKeyDown(KeyOfEvdevCode(input.value));
-        break;
-      case Input::Kind::kButton:
-        events_->OnMouseDown(static_cast<int>(input.value));
-        break;
-      case Input::Kind::kClick:
-        events_->OnClick();
-        break;
-      case Input::Kind::kMove:
-        events_->OnMouseMove(input.x * twips_per_pixel_, input.y * twips_per_pixel_);
-        break;
-      case Input::Kind::kCoverMove:
-        events_->OnCoverMouseMove(static_cast<std::int32_t>(input.x),
-                                  static_cast<std::int32_t>(input.y));
-        break;
-    }
-  }
+  for (const InputEvent& input : pending) normaliser_->Handle(input);
 }
 
 std::string WaylandToolkit::ArgumentText() const { return options_.saver_arguments; }
@@ -317,7 +298,7 @@ void WaylandToolkit::AddSurface(Output& output) {
   if (surfaces_.count(&output) != 0) return;
   auto surface = std::make_unique<OutputSurface>(connection_, output, caption_);
   if (&output == race_output_) {
-    surface->DrawStraight(scene_.canvas());
+    surface->DrawStraight(scene().canvas());
     surface->SetScale(start_scale_);
     if (scale_is_preferred_) surface->FollowPreferredScale();
   }
@@ -360,11 +341,11 @@ void WaylandToolkit::OnOutputRemoved(Output& output) {
 void WaylandToolkit::ResizeRaceIfConfigured() {
   OutputSurface* race = RaceSurface();
   if (race == nullptr || !race->TakeResized()) return;
-  if (race->buffer_width() == scene_.canvas().width() &&
-      race->buffer_height() == scene_.canvas().height()) {
+  if (race->buffer_width() == scene().canvas().width() &&
+      race->buffer_height() == scene().canvas().height()) {
     return;
   }
-  scene_.Resize(race->buffer_width(), race->buffer_height());
+  scene().Resize(race->buffer_width(), race->buffer_height());
   if (events_ != nullptr) events_->OnDisplayChange();
 }
 
@@ -372,29 +353,25 @@ void WaylandToolkit::ResizeRaceIfConfigured() {
 
 void WaylandToolkit::OnKeyDown(std::uint32_t evdev_key) {
   if (dialog_ != nullptr) return OnDialogKey(evdev_key);
-  input_.push_back({Input::Kind::kKey, evdev_key});
+  const Key key = KeyOfEvdevCode(evdev_key);
+  input_.push_back(KeyDownEvent(key, TypedCharacterOf(key)));
 }
 
 void WaylandToolkit::OnButton(std::uint32_t button, bool pressed) {
-  const int handler_button = HandlerButton(button);
-  if (handler_button == 0) return;
+  const Button pressed_button = ButtonOf(button);
   if (dialog_ != nullptr) {
-    if (handler_button == 1) OnDialogButton(pressed);
+    if (pressed_button == Button::kLeft) OnDialogButton(pressed);
     return;
   }
-  if (pressed) {
-    if (handler_button == 1) left_pressed_ = true;
-    input_.push_back({Input::Kind::kButton, static_cast<std::uint32_t>(handler_button)});
-  } else if (handler_button == 1 && left_pressed_) {
-    left_pressed_ = false;
-    input_.push_back({Input::Kind::kClick});
-  }
+  input_.push_back(ButtonEvent(pressed_button, pressed));
 }
 
 // A tap is what a press of the left button is on the other systems.
 void WaylandToolkit::OnTouchDown(wl_surface* surface) {
   if (dialog_ != nullptr || SurfaceOf(surface) == nullptr) return;
-  input_.push_back({Input::Kind::kButton, 1});
+  InputEvent tap;
+  tap.kind = InputEvent::Kind::kTouchDown;
+  input_.push_back(tap);
 }
 
 // The pointer shows nothing over our surfaces.
@@ -422,14 +399,14 @@ void WaylandToolkit::OnPointerAt(wl_surface* surface, double x, double y) {
   if (over == nullptr || race == nullptr) return;
   const double scale = race->scale().factor;
   if (over == race) {
-    input_.push_back(
-        {Input::Kind::kMove, 0, static_cast<float>(x * scale), static_cast<float>(y * scale)});
+    input_.push_back(PointerMoveOf(static_cast<float>(x * scale) * twips_per_pixel_,
+                                   static_cast<float>(y * scale) * twips_per_pixel_));
     return;
   }
   const double desk_x = (over->output().x - race_output_->x + x) * scale;
   const double desk_y = (over->output().y - race_output_->y + y) * scale;
-  input_.push_back({Input::Kind::kCoverMove, 0, static_cast<float>(std::floor(desk_x)),
-                    static_cast<float>(std::floor(desk_y))});
+  input_.push_back(CoverPointerMoveOf(static_cast<std::int32_t>(std::floor(desk_x)),
+                                      static_cast<std::int32_t>(std::floor(desk_y))));
 }
 
 // ---- The race view --------------------------------------------------------------------
@@ -441,14 +418,10 @@ void WaylandToolkit::SetPlacement(const TwipRect& place) { placement_ = place; }
 
 TwipRect WaylandToolkit::Placement() const { return placement_; }
 
-void WaylandToolkit::SetWindowVisible(bool) {}
-
-// The overlay layer is above every window already.
-void WaylandToolkit::KeepOnTop() {}
-
 // Every output gets its surface (only the race's without the layer shell),
 // and the race's is waited for until the compositor has given it a size.
-void WaylandToolkit::ShowWindow() {
+// The overlay layer is above every window already.
+void WaylandToolkit::Show(bool) {
   if (shown_) return;
   shown_ = true;
   for (const auto& output : connection_.outputs()) {
@@ -458,46 +431,6 @@ void WaylandToolkit::ShowWindow() {
   while (!RaceSurface()->configured()) DispatchOrEnd(-1);
   ResizeRaceIfConfigured();
   PresentFrame();
-}
-
-void WaylandToolkit::Repaint() { scene_.Repaint(); }
-
-void WaylandToolkit::SetText(ControlId control, std::string_view text) {
-  scene_.SetText(control, text);
-}
-
-void WaylandToolkit::SetFontSize(ControlId control, float points) {
-  scene_.SetFontSize(control, points);
-}
-
-void WaylandToolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  scene_.SetControlPlace(control, scene::ToPixels(place, twips_per_pixel_));
-}
-
-void WaylandToolkit::SetControlVisible(ControlId control, bool visible) {
-  scene_.SetControlVisible(control, visible);
-}
-
-void WaylandToolkit::ListClear(ControlId list) { scene_.ListClear(list); }
-
-void WaylandToolkit::ListAppend(ControlId list, std::string_view row) {
-  scene_.ListAppend(list, row);
-}
-
-void WaylandToolkit::ListInsert(ControlId list, int index, std::string_view row) {
-  scene_.ListInsert(list, index, row);
-}
-
-void WaylandToolkit::ListRemove(ControlId list, int index) { scene_.ListRemove(list, index); }
-
-PixelSize WaylandToolkit::PicturePixelSize(ControlId picture) const {
-  const RgbImage* image = scene_.Picture(picture);
-  return image != nullptr ? PixelSize{image->width, image->height} : PixelSize{};
-}
-
-void WaylandToolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                          std::int32_t height) {
-  scene_.Blit(picture, x, y, width, height);
 }
 
 // ---- Host and pointer --------------------------------------------------------------------
@@ -533,22 +466,19 @@ bool WaylandToolkit::ClaimFullScreen() {
 bool WaylandToolkit::HostWindowExists(std::string_view) const { return false; }
 void WaylandToolkit::RaiseHostWindow(std::string_view) {}
 WindowFacts WaylandToolkit::DescribePane(WindowHandle) const { return {}; }
-bool WaylandToolkit::PaneExists(WindowHandle) const { return false; }
-PixelRect WaylandToolkit::PaneRect(WindowHandle) const { return {}; }
 bool WaylandToolkit::ParentInto(WindowHandle) { return false; }
 
 // Hidden at once if the pointer is over a surface of ours already, and at
 // every enter after.
-void WaylandToolkit::HidePointer() {
-  pointer_hidden_ = true;
+// Only an ending shows it again, and the compositor draws its own cursor
+// once our surfaces are gone.
+void WaylandToolkit::ShowPointer(bool shown) {
+  pointer_hidden_ = !shown;
+  if (shown) return;
   if (connection_.pointer() != nullptr && SurfaceOf(connection_.pointer_surface()) != nullptr) {
     wl_pointer_set_cursor(connection_.pointer(), enter_serial_, nullptr, 0, 0);
   }
 }
-
-// Only an ending shows it again, and the compositor draws its own cursor
-// once our surfaces are gone.
-void WaylandToolkit::ShowPointer() { pointer_hidden_ = false; }
 
 // ---- Dialogs ----------------------------------------------------------------------------
 
@@ -565,11 +495,10 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
   OutputSurface dialog(connection_, design.caption, size.width, size.height);
   dialog_ = &dialog;
   dialog_scene_ = &dialog_scene;
-  dialog_close_asked_ = dialog_clicked_ = false;
-  events.OnLoad();
+  dialog_clicked_ = false;
   while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
   dialog_scene.Resize(dialog.width(), dialog.height());
-  while (!dialog.closed() && !dialog_close_asked_) {
+  while (!dialog.closed()) {
     dialog_scene.DrawChangedControls();
     if (dialog.frame_due()) dialog.Present(dialog_scene.canvas());
     DispatchOrEnd(-1);
@@ -582,11 +511,6 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
   connection_.Flush();
   return Verdict::kGoOn;
 }
-
-// A toplevel's place is the compositor's to choose.
-void WaylandToolkit::KeepDialogOnTop() {}
-
-void WaylandToolkit::CloseDialog() { dialog_close_asked_ = true; }
 
 void WaylandToolkit::OnDialogButton(bool pressed) {
   const bool over = connection_.pointer_surface() == dialog_->surface();

@@ -16,6 +16,7 @@
 
 #include "platform/common/scene/freetype_text.h"
 #include "platform/common/scene/race_scene.h"
+#include "platform/common/scene/scene_view.h"
 #include "platform/wayland/launch_options.h"
 #include "platform/wayland/output_surface.h"
 #include "platform/wayland/termination_signals.h"
@@ -23,6 +24,7 @@
 #include "toolkit/clock_random.h"
 #include "toolkit/end_at_once.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix::wayland {
@@ -34,7 +36,7 @@ inline constexpr std::int64_t kIdleFramePeriodNanoseconds = 16'667'000;
 class WaylandToolkit final : public Platform,
                              public Clock,
                              public Screen,
-                             public RaceView,
+                             public scene::SceneView,
                              public Dialogs,
                              public Host,
                              public Pointer,
@@ -61,51 +63,21 @@ class WaylandToolkit final : public Platform,
   std::vector<MonitorArea> Monitors() const override;
   void CoverMonitors(const std::vector<PixelRect>& covers) override;
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override;
-  void CloseDialog() override;
 
   // The race view, the host and the pointer
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
-  void SetWindowVisible(bool visible) override;
-  void KeepOnTop() override;
-  void ShowWindow() override;
-  void Repaint() override;
-  void SetText(ControlId control, std::string_view text) override;
-  void SetFontSize(ControlId control, float points) override;
-  void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  void SetControlVisible(ControlId control, bool visible) override;
-  void ListClear(ControlId list) override;
-  void ListAppend(ControlId list, std::string_view row) override;
-  void ListInsert(ControlId list, int index, std::string_view row) override;
-  void ListRemove(ControlId list, int index) override;
-  PixelSize PicturePixelSize(ControlId picture) const override;
-  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-            std::int32_t height) override;
+  void Show(bool on_top) override;
   bool FullScreenSaverRunning(std::string_view caption) const override;
   bool ClaimFullScreen() override;
   bool HostWindowExists(std::string_view title) const override;
   void RaiseHostWindow(std::string_view title) override;
   WindowFacts DescribePane(WindowHandle pane) const override;
-  bool PaneExists(WindowHandle pane) const override;
-  PixelRect PaneRect(WindowHandle pane) const override;
   bool ParentInto(WindowHandle pane) override;
-  void HidePointer() override;
-  void ShowPointer() override;
-
-  const scene::RaceScene& scene() const { return scene_; }
+  void ShowPointer(bool shown) override;
 
  private:
-  // Input is queued where the compositor tells it and handed to the core
-  // by DispatchEvents, the one place its handlers run from.
-  struct Input {
-    enum class Kind { kKey, kButton, kMove, kCoverMove, kClick } kind;
-    std::uint32_t value = 0;
-    float x = 0;
-    float y = 0;
-  };
-
   // LoopPlatform, in nanoseconds of the monotonic clock.
   std::int64_t Now() override;
   std::int64_t Ticks(int milliseconds) const override;
@@ -150,7 +122,6 @@ class WaylandToolkit final : public Platform,
   ClockSeededRandom random_{*this};
   FrameDeadlines deadlines_{kIdleFramePeriodNanoseconds};
   scene::FreeTypeText text_;
-  scene::RaceScene scene_;
   // The scale the race starts at, and its twips per pixel for the whole run.
   BufferScale start_scale_;
   bool scale_is_preferred_ = false;
@@ -158,7 +129,10 @@ class WaylandToolkit final : public Platform,
   std::map<const Output*, std::unique_ptr<OutputSurface>> surfaces_;
   const Output* race_output_ = nullptr;
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
-  std::vector<Input> input_;
+  // Input is queued where the compositor tells it and handed to the core
+  // by DispatchEvents, the one place its handlers run from.
+  std::vector<InputEvent> input_;
+  std::optional<InputNormaliser> normaliser_;
   std::string caption_;
   TwipRect placement_;
   bool shown_ = false;
@@ -166,7 +140,6 @@ class WaylandToolkit final : public Platform,
   bool just_read_ = false;
   bool pointer_hidden_ = false;
   std::uint32_t enter_serial_ = 0;
-  bool left_pressed_ = false;
   int exit_status_ = 0;
   int mark_fd_ = -1;
   // While RunModalDialog runs: its surface and scene, where the pointer is
@@ -177,7 +150,6 @@ class WaylandToolkit final : public Platform,
   double dialog_y_ = -1;
   std::optional<ControlId> dialog_pressed_;
   bool dialog_clicked_ = false;
-  bool dialog_close_asked_ = false;
 };
 
 }  // namespace korvix::wayland

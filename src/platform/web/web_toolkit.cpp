@@ -30,10 +30,11 @@ Key KeyOf(unsigned long key_code) {
   return KeyOfCharacter(static_cast<std::uint32_t>(key_code));
 }
 
-// Mouse buttons as the race window's handlers number them; 0: no button.
-int HandlerButton(unsigned short button) {
-  constexpr int kButtons[] = {1, 4, 2, 8, 16};  // left, middle, right, back, forward
-  return button < 5 ? kButtons[button] : 0;
+// The page numbers its buttons left, middle, right, back, forward.
+Button ButtonOf(unsigned short button) {
+  constexpr Button kButtons[] = {Button::kLeft, Button::kMiddle, Button::kRight, Button::kBack,
+                                 Button::kForward};
+  return button < 5 ? kButtons[button] : Button::kOther;
 }
 
 WebToolkit& ToolkitOf(void* user_data) { return *static_cast<WebToolkit*>(user_data); }
@@ -49,7 +50,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* user_data) {
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     toolkit.OnPointerAt(event->clientX, event->clientY);
   } else {
-    toolkit.OnButton(HandlerButton(event->button), type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+    toolkit.OnButton(ButtonOf(event->button), type == EMSCRIPTEN_EVENT_MOUSEDOWN);
   }
   return EM_TRUE;
 }
@@ -72,13 +73,14 @@ EM_BOOL OnFrame(double now_ms, void* user_data) {
 void WebToolkit::Run(const WindowDesign& design, SaverCore& core) {
   core_ = &core;
   frames_.emplace(core);
+  input_.emplace(core);
   placement_ = design.client;
   scene().Create(design);
   scene().Resize(PageWidth(), PageHeight());
   emscripten_set_canvas_element_size("#race", PageWidth(), PageHeight());
   Handle(core.OnLoad());
   if (ended_) return;
-  if (!shown_) ShowWindow();
+  if (!shown_) Show(true);
   emscripten_set_keydown_callback(kPage, this, EM_TRUE, OnKeyDown);
   emscripten_set_mousedown_callback(kPage, this, EM_TRUE, OnMouse);
   emscripten_set_mouseup_callback(kPage, this, EM_TRUE, OnMouse);
@@ -177,36 +179,29 @@ void WebToolkit::SetCaption(std::string_view caption) {
   SetPageTitle(std::string(caption).c_str());
 }
 
-void WebToolkit::ShowWindow() {
+// The page is always on top.
+void WebToolkit::Show(bool) {
   shown_ = true;
   Present();
 }
 
-void WebToolkit::HidePointer() { SetPointerShown(false); }
-void WebToolkit::ShowPointer() { SetPointerShown(true); }
+void WebToolkit::ShowPointer(bool shown) { SetPointerShown(shown); }
 
 // ---- Input ------------------------------------------------------------------------
 
 void WebToolkit::OnKey(Key key, char32_t typed) {
   if (ended_) return;
-  Handle(core_->OnKeyDown(key));
-  if (!ended_ && typed != 0) Handle(core_->OnKeyPress(typed));
+  Handle(input_->Handle(KeyDownEvent(key, typed)));
 }
 
-void WebToolkit::OnButton(int button, bool pressed) {
-  if (ended_ || button == 0) return;
-  if (pressed) {
-    left_pressed_ = left_pressed_ || button == 1;
-    Handle(core_->OnMouseDown(button));
-  } else if (button == 1 && left_pressed_) {
-    left_pressed_ = false;
-    Handle(core_->OnClick());
-  }
+void WebToolkit::OnButton(Button button, bool pressed) {
+  if (ended_) return;
+  Handle(input_->Handle(ButtonEvent(button, pressed)));
 }
 
 void WebToolkit::OnPointerAt(int x, int y) {
   if (ended_) return;
-  Handle(core_->OnMouseMove(x * scene::kTwipsPerPixel, y * scene::kTwipsPerPixel));
+  Handle(input_->Handle(PointerMoveOf(x * scene::kTwipsPerPixel, y * scene::kTwipsPerPixel)));
 }
 
 }  // namespace korvix::web

@@ -13,6 +13,7 @@
 #include "platform/web/canvas_text.h"
 #include "toolkit/clock_random.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix::web {
@@ -39,33 +40,26 @@ class WebToolkit final : public Platform,
   std::vector<MonitorArea> Monitors() const override;
   void CoverMonitors(const std::vector<PixelRect>&) override {}
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override {}
-  void CloseDialog() override {}
 
   // The race window, the host and the pointer
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override { placement_ = place; }
   TwipRect Placement() const override { return placement_; }
-  void SetWindowVisible(bool) override {}
-  void KeepOnTop() override {}
-  void ShowWindow() override;
+  void Show(bool on_top) override;
   bool FullScreenSaverRunning(std::string_view) const override { return false; }
   bool ClaimFullScreen() override { return true; }
   bool HostWindowExists(std::string_view) const override { return false; }
   void RaiseHostWindow(std::string_view) override {}
   WindowFacts DescribePane(WindowHandle) const override { return {}; }
-  bool PaneExists(WindowHandle) const override { return false; }
-  PixelRect PaneRect(WindowHandle) const override { return {}; }
   bool ParentInto(WindowHandle) override { return false; }
-  void HidePointer() override;
-  void ShowPointer() override;
+  void ShowPointer(bool shown) override;
 
   // Called by the page's listeners and its animation-frame loop, which Run
   // registers: each event goes to the core at once. Nothing reaches the
   // core once the saver has ended; the frame loop then stops (false).
   bool OnAnimationFrame(double now_ms);
   void OnKey(Key key, char32_t typed);
-  void OnButton(int button, bool pressed);
+  void OnButton(Button button, bool pressed);
   void OnPointerAt(int x, int y);
   void OnPageResized();
 
@@ -79,10 +73,10 @@ class WebToolkit final : public Platform,
   ClockSeededRandom random_{*this};
   SaverCore* core_ = nullptr;
   std::optional<FrameCallbacks> frames_;
+  std::optional<InputNormaliser> input_;
   TwipRect placement_;
   bool shown_ = false;
   bool ended_ = false;
-  bool left_pressed_ = false;
   std::vector<std::uint8_t> rgba_;
 };
 

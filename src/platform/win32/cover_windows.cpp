@@ -77,21 +77,21 @@ void CoverWindows::CloseLast() {
 LRESULT CoverWindows::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_KEYDOWN:
-      events_.OnKeyDown(KeyOfVirtualKey(wparam));
+      input_.Handle(KeyDownEvent(KeyOfVirtualKey(wparam), 0));
       return 0;
     case WM_SYSKEYDOWN:
-      events_.OnKeyDown(KeyOfVirtualKey(wparam));
+      input_.Handle(KeyDownEvent(KeyOfVirtualKey(wparam), 0));
       break;
     case WM_CHAR:
-      events_.OnKeyPress(static_cast<char32_t>(wparam));
+      input_.Handle(KeyTypedEvent(static_cast<char32_t>(wparam)));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      events_.OnMouseDown(PressedButton(message, wparam));
+      input_.Handle(ButtonEvent(ButtonOf(message, wparam), true));
       return 0;
     case WM_XBUTTONDOWN:
-      events_.OnMouseDown(PressedButton(message, wparam));
+      input_.Handle(ButtonEvent(ButtonOf(message, wparam), true));
       return TRUE;
     case WM_MOUSEMOVE:
       return OnMouseMove(window, lparam);
@@ -108,7 +108,7 @@ LRESULT CoverWindows::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
 LRESULT CoverWindows::OnMouseMove(HWND window, LPARAM lparam) {
   POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
   ClientToScreen(window, &point);
-  events_.OnCoverMouseMove(point.x, point.y);
+  input_.Handle(CoverPointerMoveOf(point.x, point.y));
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix::win32 {
@@ -33,6 +34,7 @@ class CoverWindows {
 
   HINSTANCE instance_;
   RaceWindowEvents& events_;
+  InputNormaliser input_{events_};
   bool class_registered_ = false;
   std::vector<HWND> windows_;
 };

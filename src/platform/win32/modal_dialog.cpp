@@ -154,7 +154,10 @@ LRESULT ModalDialog::OnControlColour(HDC dc, HWND control) {
 // Esc arrives as IDCANCEL and does nothing: only the close box closes.
 LRESULT ModalDialog::OnCommand(WPARAM wparam) {
   if (LOWORD(wparam) != kButtonId || HIWORD(wparam) != BN_CLICKED) return 0;
-  if (events_.OnButtonClick() == Verdict::kEndNow) end_();
+  if (events_.OnButtonClick() == Verdict::kEndNow) {
+    Close();
+    end_();
+  }
   return 0;
 }
 

@@ -1,24 +1,30 @@
-// Mouse buttons as the race window's handlers number them, read from the
-// button messages of any of the saver's windows.
+// Mouse buttons in the toolkit's terms, read from the button messages of
+// any of the saver's windows.
 #pragma once
 
 #include <windows.h>
 
+#include "toolkit/input.h"
+
 namespace korvix::win32 {
 
-// The button a WM_?BUTTONDOWN message presses; 0 for any other message.
-inline int PressedButton(UINT message, WPARAM wparam) {
+// The button a WM_?BUTTONDOWN or WM_?BUTTONUP message names.
+inline Button ButtonOf(UINT message, WPARAM wparam) {
   switch (message) {
     case WM_LBUTTONDOWN:
-      return 1;
+    case WM_LBUTTONUP:
+      return Button::kLeft;
     case WM_RBUTTONDOWN:
-      return 2;
+    case WM_RBUTTONUP:
+      return Button::kRight;
     case WM_MBUTTONDOWN:
-      return 4;
+    case WM_MBUTTONUP:
+      return Button::kMiddle;
     case WM_XBUTTONDOWN:
-      return GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? 8 : 16;
+    case WM_XBUTTONUP:
+      return GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? Button::kBack : Button::kForward;
   }
-  return 0;
+  return Button::kOther;
 }
 
 }  // namespace korvix::win32

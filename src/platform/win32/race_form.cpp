@@ -175,25 +175,23 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_COMMAND:
       return OnCommand(wparam, reinterpret_cast<HWND>(lparam));
     case WM_KEYDOWN:
-      events_.OnKeyDown(KeyOfVirtualKey(wparam));
+      input_.Handle(KeyDownEvent(KeyOfVirtualKey(wparam), 0));
       return 0;
     case WM_SYSKEYDOWN:
-      events_.OnKeyDown(KeyOfVirtualKey(wparam));
+      input_.Handle(KeyDownEvent(KeyOfVirtualKey(wparam), 0));
       break;  // the system still sees Alt+F4 and the like
     case WM_CHAR:
-      events_.OnKeyPress(static_cast<char32_t>(wparam));
+      input_.Handle(KeyTypedEvent(static_cast<char32_t>(wparam)));
       return 0;
     case WM_LBUTTONDOWN:
-      left_pressed_ = true;
-      return OnMouseDown(PressedButton(message, wparam));
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      return OnMouseDown(PressedButton(message, wparam));
-    case WM_XBUTTONDOWN:
-      OnMouseDown(PressedButton(message, wparam));
-      return TRUE;
     case WM_LBUTTONUP:
-      return OnLeftButtonUp();
+      input_.Handle(ButtonEvent(ButtonOf(message, wparam), message != WM_LBUTTONUP));
+      return 0;
+    case WM_XBUTTONDOWN:
+      input_.Handle(ButtonEvent(ButtonOf(message, wparam), true));
+      return TRUE;
     case WM_MOUSEMOVE:
       return OnMouseMove(lparam);
     case WM_DISPLAYCHANGE:
@@ -274,20 +272,10 @@ LRESULT RaceForm::OnCommand(WPARAM wparam, HWND control_window) {
   const Control* list = FindControl(control_window);
   if (list != nullptr && list->design.kind == ControlKind::kList &&
       HIWORD(wparam) == LBN_SELCHANGE) {
-    events_.OnListClick();
+    InputEvent click;
+    click.kind = InputEvent::Kind::kListClick;
+    input_.Handle(click);
   }
-  return 0;
-}
-
-LRESULT RaceForm::OnMouseDown(int button) {
-  events_.OnMouseDown(button);
-  return 0;
-}
-
-LRESULT RaceForm::OnLeftButtonUp() {
-  if (!left_pressed_) return 0;
-  left_pressed_ = false;
-  events_.OnClick();
   return 0;
 }
 
@@ -295,7 +283,7 @@ LRESULT RaceForm::OnMouseMove(LPARAM lparam) {
   const TwipScale scale = screen_.twip_scale();
   const auto x = static_cast<short>(LOWORD(lparam));
   const auto y = static_cast<short>(HIWORD(lparam));
-  events_.OnMouseMove(static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y);
+  input_.Handle(PointerMoveOf(static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y));
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win32/picture_box.h"
 #include "platform/win32/screen_metrics.h"
 #include "toolkit/design.h"
+#include "toolkit/input.h"
 #include "toolkit/saver_core.h"
 
 namespace korvix::win32 {
@@ -72,8 +73,6 @@ class RaceForm {
   LRESULT DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const;
   LRESULT DrawListRow(const Control& control, const DRAWITEMSTRUCT& item) const;
   LRESULT OnCommand(WPARAM wparam, HWND control_window);
-  LRESULT OnMouseDown(int button);
-  LRESULT OnLeftButtonUp();
   LRESULT OnMouseMove(LPARAM lparam);
   LRESULT OnClose(HWND window);
   LRESULT OnDestroy();
@@ -81,6 +80,7 @@ class RaceForm {
   HINSTANCE instance_;
   const ScreenMetrics& screen_;
   RaceWindowEvents& events_;
+  InputNormaliser input_{events_};
   Colour back_ = kBlack;
   FontDesign window_font_design_;
   OwnedFont window_font_;
@@ -88,8 +88,6 @@ class RaceForm {
   std::map<ControlId, Control> controls_;
   HWND window_ = nullptr;
   HDC surface_ = nullptr;
-  // A left press seen over the window, waiting for its release: a click.
-  bool left_pressed_ = false;
   // The core has heard that the window is going; it hears it once.
   bool told_destroyed_ = false;
 };

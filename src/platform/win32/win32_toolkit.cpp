@@ -24,7 +24,7 @@ void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   covers_ = std::make_unique<CoverWindows>(instance_, *events_);
   if (!form_->Create(design)) return;
   events_->Check(core.OnLoad());
-  if (FormWindow() != nullptr) ShowWindow();
+  if (FormWindow() != nullptr) Show(false);
   events_->Check(RunSaverLoop(core, pacer_, pacer_.deadlines()));
 }
 

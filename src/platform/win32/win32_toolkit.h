@@ -49,26 +49,16 @@ class Win32Toolkit final : public Platform,
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
-  void SetWindowVisible(bool visible) override;
-  void KeepOnTop() override;
-  void ShowWindow() override;
-  void Repaint() override;
-  void SetText(ControlId control, std::string_view text) override;
-  void SetFontSize(ControlId control, float points) override;
-  void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  void SetControlVisible(ControlId control, bool visible) override;
-  void ListClear(ControlId list) override;
-  void ListAppend(ControlId list, std::string_view row) override;
-  void ListInsert(ControlId list, int index, std::string_view row) override;
-  void ListRemove(ControlId list, int index) override;
-  PixelSize PicturePixelSize(ControlId picture) const override;
-  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-            std::int32_t height) override;
+  void Show(bool on_top) override;
+  void Blank() override;
+  void Arrange(const std::vector<ControlLayout>& controls) override;
+  void ShowText(ControlId label, std::string_view text) override;
+  void ShowTowerRow(ControlId list, int row, std::string_view text) override;
+  void ShowGrid(ControlId list, const std::vector<std::string>& rows) override;
+  void DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) override;
 
   // Dialogs (win32_toolkit_dialog.cpp)
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override;
-  void CloseDialog() override;
 
   // Host, instance and pointer (win32_toolkit_system.cpp)
   bool FullScreenSaverRunning(std::string_view caption) const override;
@@ -76,11 +66,8 @@ class Win32Toolkit final : public Platform,
   bool HostWindowExists(std::string_view title) const override;
   void RaiseHostWindow(std::string_view title) override;
   WindowFacts DescribePane(WindowHandle pane) const override;
-  bool PaneExists(WindowHandle pane) const override;
-  PixelRect PaneRect(WindowHandle pane) const override;
   bool ParentInto(WindowHandle pane) override;
-  void HidePointer() override;
-  void ShowPointer() override;
+  void ShowPointer(bool shown) override;
 
  private:
   // Off the screen, then ExitProcess: no handler runs after this, no window

@@ -14,23 +14,13 @@ Verdict Win32Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& e
   if (!dialog.Create(design)) return Verdict::kGoOn;
   ModalDialog* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;
-  events.OnLoad();
   if (dialog.window() != nullptr) {
+    SetWindowPos(dialog.window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     dialog.Show();
     dialog.RunUntilClosed();
   }
   open_dialog_ = outer_dialog;
   return Verdict::kGoOn;
-}
-
-void Win32Toolkit::KeepDialogOnTop() {
-  if (open_dialog_ != nullptr) {
-    SetWindowPos(open_dialog_->window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  }
-}
-
-void Win32Toolkit::CloseDialog() {
-  if (open_dialog_ != nullptr) open_dialog_->Close();
 }
 
 }  // namespace korvix::win32

@@ -70,17 +70,10 @@ WindowFacts Win32Toolkit::DescribePane(WindowHandle pane) const {
   GetWindowThreadProcessId(hwnd, &process);
   facts.own_process = process == GetCurrentProcessId();
   facts.visible = IsWindowVisible(hwnd) != FALSE;
+  RECT outer;
+  if (::GetWindowRect(hwnd, &outer))
+    facts.rect = {outer.left, outer.top, outer.right, outer.bottom};
   return facts;
-}
-
-bool Win32Toolkit::PaneExists(WindowHandle pane) const {
-  return pane != 0 && ::IsWindow(ToHwnd(pane)) != FALSE;
-}
-
-PixelRect Win32Toolkit::PaneRect(WindowHandle pane) const {
-  RECT found;
-  if (!::GetWindowRect(ToHwnd(pane), &found)) return {};
-  return {found.left, found.top, found.right, found.bottom};
 }
 
 // A popup given a parent is still drawn as a top-level window; as a real
@@ -97,8 +90,12 @@ bool Win32Toolkit::ParentInto(WindowHandle pane) {
   return false;
 }
 
-void Win32Toolkit::HidePointer() { HideCursorFully(ShowCursorCall); }
-
-void Win32Toolkit::ShowPointer() { ShowCursorAgain(ShowCursorCall); }
+void Win32Toolkit::ShowPointer(bool shown) {
+  if (shown) {
+    ShowCursorAgain(ShowCursorCall);
+  } else {
+    HideCursorFully(ShowCursorCall);
+  }
+}
 
 }  // namespace korvix::win32

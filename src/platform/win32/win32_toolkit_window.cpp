@@ -27,22 +27,18 @@ void Win32Toolkit::SetPlacement(const TwipRect& place) {
 
 TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(FormWindow())); }
 
-void Win32Toolkit::SetWindowVisible(bool visible) { SetVisibleStyle(FormWindow(), visible); }
-
-void Win32Toolkit::KeepOnTop() {
-  SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
 // A preview inside its pane is shown without activation: the host, or a
 // full-screen saver beside it, keeps the keyboard.
-void Win32Toolkit::ShowWindow() {
+void Win32Toolkit::Show(bool on_top) {
+  SetVisibleStyle(FormWindow(), true);
+  if (on_top) SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
 }
 
 // Erases to black and repaints the controls before returning.
-void Win32Toolkit::Repaint() {
+void Win32Toolkit::Blank() {
   RedrawWindow(FormWindow(), nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
@@ -50,48 +46,34 @@ void Win32Toolkit::Repaint() {
 // The clock is rewritten every frame: an unchanged text is not set again.
 // A label paints itself as its text is set; that drawing goes to the screen
 // on its own, apart from the cars drawn next.
-void Win32Toolkit::SetText(ControlId control, std::string_view text) {
-  if (SetTextIfChanged(ControlWindow(control), Widen(text))) HandOverDrawing();
+void Win32Toolkit::ShowText(ControlId label, std::string_view text) {
+  if (SetTextIfChanged(ControlWindow(label), Widen(text))) HandOverDrawing();
 }
 
-void Win32Toolkit::SetFontSize(ControlId control, float points) {
-  if (form_ != nullptr) form_->SetFontSize(control, points);
-}
-
-// In the race window's client coordinates.
-void Win32Toolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  MoveInParent(ControlWindow(control), screen_.ToPixels(place));
-}
-
-void Win32Toolkit::SetControlVisible(ControlId control, bool visible) {
-  if (form_ != nullptr) form_->SetControlVisible(control, visible);
-}
-
-void Win32Toolkit::ListClear(ControlId list) {
-  SendMessageW(ControlWindow(list), LB_RESETCONTENT, 0, 0);
+// Places in the race window's client coordinates.
+void Win32Toolkit::Arrange(const std::vector<ControlLayout>& controls) {
+  if (form_ == nullptr) return;
+  for (const ControlLayout& layout : controls) {
+    if (layout.place) MoveInParent(ControlWindow(layout.control), screen_.ToPixels(*layout.place));
+    if (layout.points) form_->SetFontSize(layout.control, *layout.points);
+    if (layout.visible) form_->SetControlVisible(layout.control, *layout.visible);
+  }
 }
 
 // The list is unsorted (no LBS_SORT): rows stay in the order given.
-void Win32Toolkit::ListAppend(ControlId list, std::string_view row) {
-  const std::wstring text = Widen(row);
-  SendMessageW(ControlWindow(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+void Win32Toolkit::ShowTowerRow(ControlId list, int row, std::string_view text) {
+  const std::wstring wide = Widen(text);
+  SendMessageW(ControlWindow(list), LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+  SendMessageW(ControlWindow(list), LB_INSERTSTRING, static_cast<WPARAM>(row),
+               reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void Win32Toolkit::ListInsert(ControlId list, int index, std::string_view row) {
-  const std::wstring text = Widen(row);
-  SendMessageW(ControlWindow(list), LB_INSERTSTRING, static_cast<WPARAM>(index),
-               reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-void Win32Toolkit::ListRemove(ControlId list, int index) {
-  SendMessageW(ControlWindow(list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-}
-
-// The bitmap's own size; 0 x 0 when its resource is missing.
-PixelSize Win32Toolkit::PicturePixelSize(ControlId picture) const {
-  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
-  if (box == nullptr) return {};
-  return {box->size().cx, box->size().cy};
+void Win32Toolkit::ShowGrid(ControlId list, const std::vector<std::string>& rows) {
+  SendMessageW(ControlWindow(list), LB_RESETCONTENT, 0, 0);
+  for (const std::string& row : rows) {
+    const std::wstring wide = Widen(row);
+    SendMessageW(ControlWindow(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
 }
 
 namespace {
@@ -108,12 +90,11 @@ void HandOverBlit() { GetAsyncKeyState(0); }
 
 // From the picture's memory DC (the bitmap selected into it) onto the
 // window's CS_OWNDC device context, got once; it clips the child controls
-// away.
-void Win32Toolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                        std::int32_t height) {
+// away. Nothing when its resource is missing.
+void Win32Toolkit::DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) {
   const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
   if (box == nullptr || form_->surface() == nullptr) return;
-  ::BitBlt(form_->surface(), x, y, width, height, box->surface(), 0, 0, SRCCOPY);
+  ::BitBlt(form_->surface(), x, y, box->size().cx, box->size().cy, box->surface(), 0, 0, SRCCOPY);
   HandOverBlit();
 }
 

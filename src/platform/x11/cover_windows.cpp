@@ -59,13 +59,14 @@ bool CoverWindows::Handle(const XEvent& event) {
   if (!Covers(event.xany.window)) return false;
   switch (event.type) {
     case KeyPress:
-      DeliverKey(event.xkey, events_);
+      input_.Handle(KeyDownOf(event.xkey));
       break;
     case ButtonPress:
-      if (const int button = HandlerButton(event.xbutton.button)) events_.OnMouseDown(button);
+      input_.Handle(ButtonEventOf(event.xbutton, true));
       break;
     case MotionNotify:
-      events_.OnCoverMouseMove(event.xmotion.x_root - origin_x_, event.xmotion.y_root - origin_y_);
+      input_.Handle(
+          CoverPointerMoveOf(event.xmotion.x_root - origin_x_, event.xmotion.y_root - origin_y_));
       break;
     case DestroyNotify:
       // Closed from outside: ours are taken off the list before they go.

@@ -10,6 +10,7 @@
 #include "platform/x11/display_connection.h"
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/text_window.h"
+#include "toolkit/input.h"
 #include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
@@ -38,6 +39,7 @@ class CoverWindows {
   const DisplayConnection& connection_;
   PixelFormat format_;
   RaceWindowEvents& events_;
+  InputNormaliser input_{events_};
   std::vector<Window> windows_;
   int origin_x_ = 0;
   int origin_y_ = 0;

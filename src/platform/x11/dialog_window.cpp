@@ -36,7 +36,9 @@ DialogWindow::DialogWindow(const DisplayConnection& connection, FontCache& fonts
       end_(std::move(end)) {}
 
 void DialogWindow::Press() {
-  if (events_.OnButtonClick() == Verdict::kEndNow) end_();
+  if (events_.OnButtonClick() != Verdict::kEndNow) return;
+  Close();
+  end_();
 }
 
 DialogWindow::~DialogWindow() {

@@ -5,37 +5,32 @@
 #include "platform/x11/keys.h"
 
 namespace korvix::x11 {
-namespace {
 
-constexpr int kRightButton = 2;
-constexpr int kMiddleButton = 4;
-constexpr int kFirstExtraButton = 8;
-constexpr int kSecondExtraButton = 16;
-
-}  // namespace
-
-int HandlerButton(unsigned int x_button) {
+Button ButtonOf(unsigned int x_button) {
   switch (x_button) {
     case Button1:
-      return kLeftHandlerButton;
+      return Button::kLeft;
     case Button2:
-      return kMiddleButton;
+      return Button::kMiddle;
     case Button3:
-      return kRightButton;
+      return Button::kRight;
     case 8:
-      return kFirstExtraButton;
+      return Button::kBack;
     case 9:
-      return kSecondExtraButton;
+      return Button::kForward;
   }
-  return 0;
+  return Button::kOther;
 }
 
-void DeliverKey(XKeyEvent key, RaceWindowEvents& events) {
+InputEvent ButtonEventOf(const XButtonEvent& button, bool pressed) {
+  return ButtonEvent(ButtonOf(button.button), pressed);
+}
+
+InputEvent KeyDownOf(XKeyEvent key) {
   char text[8] = {};
   KeySym symbol = NoSymbol;
   const int length = XLookupString(&key, text, sizeof(text), &symbol, nullptr);
-  events.OnKeyDown(KeyOfKeySym(symbol));
-  if (length > 0) events.OnKeyPress(static_cast<unsigned char>(text[0]));
+  return KeyDownEvent(KeyOfKeySym(symbol), length > 0 ? static_cast<unsigned char>(text[0]) : 0);
 }
 
 }  // namespace korvix::x11

@@ -1,21 +1,19 @@
-// X input as the race window's handlers take it, for the race window and
-// the cover windows alike.
+// X input in the toolkit's terms, for the race window and the cover
+// windows alike.
 #pragma once
 
 #include <X11/Xlib.h>
 
-#include "toolkit/saver_core.h"
+#include "toolkit/input.h"
 
 namespace korvix::x11 {
 
-// The handlers' number of an X button; 0 for the wheel (X numbers it as
-// buttons 4 to 7; a wheel turn is no button press).
-int HandlerButton(unsigned int x_button);
+// X numbers the wheel as buttons 4 to 7: none of them is a button that
+// counts.
+Button ButtonOf(unsigned int x_button);
+InputEvent ButtonEventOf(const XButtonEvent& button, bool pressed);
 
-// OnKeyDown with the key's symbol, then OnKeyPress with its character when
-// it has one.
-void DeliverKey(XKeyEvent key, RaceWindowEvents& events);
-
-inline constexpr int kLeftHandlerButton = 1;
+// The key's symbol, and its character when it has one.
+InputEvent KeyDownOf(XKeyEvent key);
 
 }  // namespace korvix::x11

@@ -234,8 +234,8 @@ bool RaceScreen::Handle(const XEvent& event) {
       OnButtonRelease(event.xbutton);
       break;
     case MotionNotify:
-      events_.OnMouseMove(static_cast<float>(event.xmotion.x) * kTwipsPerPixel,
-                          static_cast<float>(event.xmotion.y) * kTwipsPerPixel);
+      input_.Handle(PointerMoveOf(static_cast<float>(event.xmotion.x) * kTwipsPerPixel,
+                                  static_cast<float>(event.xmotion.y) * kTwipsPerPixel));
       break;
     case DestroyNotify:
       window_ = None;
@@ -245,19 +245,14 @@ bool RaceScreen::Handle(const XEvent& event) {
   return true;
 }
 
-void RaceScreen::OnKeyPress(XKeyEvent key) { DeliverKey(key, events_); }
+void RaceScreen::OnKeyPress(XKeyEvent key) { input_.Handle(KeyDownOf(key)); }
 
 void RaceScreen::OnButtonPress(const XButtonEvent& button) {
-  const int pressed = HandlerButton(button.button);
-  if (pressed == 0) return;
-  if (pressed == kLeftHandlerButton) left_pressed_ = true;
-  events_.OnMouseDown(pressed);
+  input_.Handle(ButtonEventOf(button, true));
 }
 
 void RaceScreen::OnButtonRelease(const XButtonEvent& button) {
-  if (button.button != Button1 || !left_pressed_) return;
-  left_pressed_ = false;
-  events_.OnClick();
+  input_.Handle(ButtonEventOf(button, false));
 }
 
 }  // namespace korvix::x11

@@ -15,6 +15,7 @@
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/text_window.h"
 #include "toolkit/design.h"
+#include "toolkit/input.h"
 #include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
@@ -95,6 +96,7 @@ class RaceScreen {
   FontCache& fonts_;
   const PixmapUploader& uploader_;
   RaceWindowEvents& events_;
+  InputNormaliser input_{events_};
   PixelFormat format_;
   FontDesign window_font_;
   std::map<ControlId, Control> controls_;
@@ -105,8 +107,6 @@ class RaceScreen {
   std::vector<PictureBox> picture_by_id_;
   Window window_ = None;
   PixelBox place_;
-  // A left press seen over the window, waiting for its release: a click.
-  bool left_pressed_ = false;
 };
 
 }  // namespace korvix::x11

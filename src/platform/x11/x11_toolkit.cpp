@@ -79,7 +79,7 @@ void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   setup.parent = options_.hosted() ? host_ : connection_.root();
   setup.format = format_;
   // On the root window the race is the desktop's background: no window
-  // manager may frame it (see ShowWindow).
+  // manager may frame it (see Show).
   setup.override_redirect = options_.placement != Placement::kHostWindow;
   setup.takes_input = !options_.hosted();
   screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, *events_);
@@ -404,7 +404,9 @@ Verdict X11Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& eve
   dialog.Create(design);
   DialogWindow* const outer_dialog = open_dialog_;
   open_dialog_ = &dialog;
-  events.OnLoad();
+  // Dialogs are top-level windows the window manager stacks; it keeps a
+  // raised transient dialog above the desktop's windows.
+  if (dialog.window() != None) XRaiseWindow(connection_.display(), dialog.window());
   if (dialog.window() != None) dialog.Show();
   while (dialog.window() != None) {
     DispatchEvents();
@@ -412,18 +414,6 @@ Verdict X11Toolkit::RunModalDialog(const WindowDesign& design, DialogEvents& eve
   }
   open_dialog_ = outer_dialog;
   return Verdict::kGoOn;
-}
-
-// Dialogs are top-level windows the window manager stacks; it keeps a
-// raised transient dialog above the desktop's windows.
-void X11Toolkit::KeepDialogOnTop() {
-  if (open_dialog_ != nullptr && open_dialog_->window() != None) {
-    XRaiseWindow(connection_.display(), open_dialog_->window());
-  }
-}
-
-void X11Toolkit::CloseDialog() {
-  if (open_dialog_ != nullptr) open_dialog_->Close();
 }
 
 }  // namespace korvix::x11

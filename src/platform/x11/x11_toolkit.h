@@ -59,38 +59,25 @@ class X11Toolkit final : public Platform,
   std::vector<MonitorArea> Monitors() const override;
   void CoverMonitors(const std::vector<PixelRect>& covers) override;
   Verdict RunModalDialog(const WindowDesign& design, DialogEvents& events) override;
-  void KeepDialogOnTop() override;
-  void CloseDialog() override;
 
   // The race view, the host and the pointer (x11_toolkit_window.cpp)
   void SetCaption(std::string_view caption) override;
   void SetPlacement(const TwipRect& place) override;
   TwipRect Placement() const override;
-  void SetWindowVisible(bool visible) override;
-  void KeepOnTop() override;
-  void ShowWindow() override;
-  void Repaint() override;
-  void SetText(ControlId control, std::string_view text) override;
-  void SetFontSize(ControlId control, float points) override;
-  void SetControlPlacement(ControlId control, const TwipRect& place) override;
-  void SetControlVisible(ControlId control, bool visible) override;
-  void ListClear(ControlId list) override;
-  void ListAppend(ControlId list, std::string_view row) override;
-  void ListInsert(ControlId list, int index, std::string_view row) override;
-  void ListRemove(ControlId list, int index) override;
-  PixelSize PicturePixelSize(ControlId picture) const override;
-  void Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-            std::int32_t height) override;
+  void Show(bool on_top) override;
+  void Blank() override;
+  void Arrange(const std::vector<ControlLayout>& controls) override;
+  void ShowText(ControlId label, std::string_view text) override;
+  void ShowTowerRow(ControlId list, int row, std::string_view text) override;
+  void ShowGrid(ControlId list, const std::vector<std::string>& rows) override;
+  void DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) override;
   bool FullScreenSaverRunning(std::string_view caption) const override;
   bool ClaimFullScreen() override;
   bool HostWindowExists(std::string_view title) const override;
   void RaiseHostWindow(std::string_view title) override;
   WindowFacts DescribePane(WindowHandle pane) const override;
-  bool PaneExists(WindowHandle pane) const override;
-  PixelRect PaneRect(WindowHandle pane) const override;
   bool ParentInto(WindowHandle pane) override;
-  void HidePointer() override;
-  void ShowPointer() override;
+  void ShowPointer(bool shown) override;
 
   // The window the race draws into: ours, or the host's child we made.
   const RaceScreen* race_screen() const { return screen_.get(); }
@@ -110,6 +97,8 @@ class X11Toolkit final : public Platform,
   Wake FrameDue(std::int64_t now);
   bool Poll(const timespec* timeout);
   bool IsOurs(Window window) const;
+  // A window's outer rectangle in screen pixels; all zero for none.
+  PixelRect OuterRect(WindowHandle window) const;
   Atom FullScreenMarkAtom() const;
   void Dispatch(const XEvent& event);
   void OnRaceWindowMapped();
@@ -122,6 +111,7 @@ class X11Toolkit final : public Platform,
   void OnDeskChanged();
   // Kept on top: another window mapped or raised over ours, or ours found
   // obscured, raises ours again at the next dispatch, once a frame at most.
+  void KeepOnTop();
   bool OnStackingEvent(const XEvent& event);
   void RaiseIfDue();
   std::optional<std::int64_t> RaiseDeadline() const;

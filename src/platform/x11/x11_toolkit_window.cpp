@@ -47,84 +47,58 @@ TwipRect X11Toolkit::Placement() const {
   return ToTwips(box);
 }
 
-void X11Toolkit::SetWindowVisible(bool visible) {
-  if (screen_ == nullptr) return;
-  if (visible) {
-    XMapWindow(connection_.display(), screen_->window());
-  } else {
-    XUnmapWindow(connection_.display(), screen_->window());
-  }
-}
-
 // Drawn on the root window, the race stays below every other window.
-void X11Toolkit::ShowWindow() {
+void X11Toolkit::Show(bool on_top) {
   if (screen_ == nullptr) return;
+  Display* display = connection_.display();
+  XMapWindow(display, screen_->window());
+  if (on_top) KeepOnTop();
   if (options_.placement == Placement::kRootWindow) {
-    XMapWindow(connection_.display(), screen_->window());
-    XLowerWindow(connection_.display(), screen_->window());
+    XLowerWindow(display, screen_->window());
   } else {
-    XMapRaised(connection_.display(), screen_->window());
+    XMapRaised(display, screen_->window());
   }
   screen_->DrawChangedTexts();
-  XFlush(connection_.display());
+  XFlush(display);
 }
 
-void X11Toolkit::Repaint() {
+void X11Toolkit::Blank() {
   if (screen_ == nullptr) return;
   screen_->Repaint();
   XFlush(connection_.display());
 }
 
-void X11Toolkit::SetText(ControlId control, std::string_view text) {
-  if (TextWindow* window = TextControl(control)) window->SetText(text);
+void X11Toolkit::ShowText(ControlId label, std::string_view text) {
+  if (TextWindow* window = TextControl(label)) window->SetText(text);
 }
 
-void X11Toolkit::SetFontSize(ControlId control, float points) {
-  if (screen_ != nullptr) screen_->SetFontSize(control, points);
+void X11Toolkit::Arrange(const std::vector<ControlLayout>& controls) {
+  if (screen_ == nullptr) return;
+  for (const ControlLayout& layout : controls) {
+    if (layout.place) screen_->SetControlPlace(layout.control, ToPixels(*layout.place));
+    if (layout.points) screen_->SetFontSize(layout.control, *layout.points);
+    if (layout.visible) screen_->SetControlVisible(layout.control, *layout.visible);
+  }
 }
 
-void X11Toolkit::SetControlPlacement(ControlId control, const TwipRect& place) {
-  if (screen_ != nullptr) screen_->SetControlPlace(control, ToPixels(place));
+void X11Toolkit::ShowTowerRow(ControlId list, int row, std::string_view text) {
+  if (TextWindow* window = TextControl(list)) {
+    window->RemoveRow(row);
+    window->InsertRow(row, text);
+  }
 }
 
-void X11Toolkit::SetControlVisible(ControlId control, bool visible) {
-  if (screen_ != nullptr) screen_->SetControlVisible(control, visible);
-}
-
-void X11Toolkit::ListClear(ControlId list) {
-  if (TextWindow* window = TextControl(list)) window->ClearRows();
-}
-
-void X11Toolkit::ListAppend(ControlId list, std::string_view row) {
-  if (TextWindow* window = TextControl(list)) window->AppendRow(row);
-}
-
-void X11Toolkit::ListInsert(ControlId list, int index, std::string_view row) {
-  if (TextWindow* window = TextControl(list)) window->InsertRow(index, row);
-}
-
-void X11Toolkit::ListRemove(ControlId list, int index) {
-  if (TextWindow* window = TextControl(list)) window->RemoveRow(index);
-}
-
-PixelSize X11Toolkit::PicturePixelSize(ControlId picture) const {
-  const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
-  return box != nullptr ? PixelSize{box->width, box->height} : PixelSize{};
-}
-
-bool X11Toolkit::PaneExists(WindowHandle pane) const {
-  return pane != 0 && connection_.Exists(ToWindow(pane));
+void X11Toolkit::ShowGrid(ControlId list, const std::vector<std::string>& rows) {
+  TextWindow* window = TextControl(list);
+  if (window == nullptr) return;
+  window->ClearRows();
+  for (const std::string& row : rows) window->AppendRow(row);
 }
 
 // Hosted, the pointer over the host's window is the host's business. A
 // full-screen window hides it with a blank cursor, and grabs it once mapped.
-void X11Toolkit::HidePointer() {
-  pointer_hidden_ = true;
-  ApplyCursor();
-}
-
-void X11Toolkit::ShowPointer() {
-  pointer_hidden_ = false;
+void X11Toolkit::ShowPointer(bool shown) {
+  pointer_hidden_ = !shown;
   ApplyCursor();
 }
 
@@ -192,7 +166,7 @@ void X11Toolkit::RaiseIfDue() {
   XFlush(display);
 }
 
-PixelRect X11Toolkit::PaneRect(WindowHandle pane) const {
+PixelRect X11Toolkit::OuterRect(WindowHandle pane) const {
   Display* display = connection_.display();
   XWindowAttributes attributes{};
   const Window window = ToWindow(pane);
@@ -244,6 +218,7 @@ WindowFacts X11Toolkit::DescribePane(WindowHandle handle) const {
   facts.message_only = attributes.c_class == InputOnly;
   facts.own_process = IsOurs(ToWindow(handle));
   facts.visible = attributes.map_state == IsViewable;
+  facts.rect = OuterRect(handle);
   return facts;
 }
 
@@ -306,13 +281,12 @@ void X11Toolkit::RaiseHostWindow(std::string_view) {}
 
 // From the picture's pixmap on the server onto the window, clipped by its
 // controls.
-void X11Toolkit::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                      std::int32_t height) {
+void X11Toolkit::DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) {
   const PictureBox* box = screen_ != nullptr ? screen_->Picture(picture) : nullptr;
-  if (box == nullptr || box->pixmap == None || width <= 0 || height <= 0) return;
+  if (box == nullptr || box->pixmap == None || box->width <= 0 || box->height <= 0) return;
   if (screen_->window() == None || blit_gc_ == nullptr) return;
   XCopyArea(connection_.display(), box->pixmap, screen_->window(), blit_gc_, 0, 0,
-            static_cast<unsigned>(width), static_cast<unsigned>(height), x, y);
+            static_cast<unsigned>(box->width), static_cast<unsigned>(box->height), x, y);
 }
 
 }  // namespace korvix::x11

@@ -2,34 +2,29 @@
 
 namespace korvix::scene {
 
-void SceneView::SetText(ControlId control, std::string_view text) { scene_.SetText(control, text); }
-
-void SceneView::SetFontSize(ControlId control, float points) {
-  scene_.SetFontSize(control, points);
+void SceneView::Arrange(const std::vector<ControlLayout>& controls) {
+  for (const ControlLayout& layout : controls) {
+    if (layout.place)
+      scene_.SetControlPlace(layout.control, ToPixels(*layout.place, scene_.twips_per_pixel()));
+    if (layout.points) scene_.SetFontSize(layout.control, *layout.points);
+    if (layout.visible) scene_.SetControlVisible(layout.control, *layout.visible);
+  }
 }
 
-void SceneView::SetControlPlacement(ControlId control, const TwipRect& place) {
-  scene_.SetControlPlace(control, ToPixels(place));
+void SceneView::ShowTowerRow(ControlId list, int row, std::string_view text) {
+  scene_.ListRemove(list, row);
+  scene_.ListInsert(list, row, text);
 }
 
-void SceneView::SetControlVisible(ControlId control, bool visible) {
-  scene_.SetControlVisible(control, visible);
+void SceneView::ShowGrid(ControlId list, const std::vector<std::string>& rows) {
+  scene_.ListClear(list);
+  for (const std::string& row : rows) scene_.ListAppend(list, row);
 }
 
-void SceneView::ListAppend(ControlId list, std::string_view row) { scene_.ListAppend(list, row); }
-
-void SceneView::ListInsert(ControlId list, int index, std::string_view row) {
-  scene_.ListInsert(list, index, row);
-}
-
-PixelSize SceneView::PicturePixelSize(ControlId picture) const {
+// The picture's whole image; nothing for an id that is no picture box.
+void SceneView::DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) {
   const RgbImage* image = scene_.Picture(picture);
-  return image != nullptr ? PixelSize{image->width, image->height} : PixelSize{};
-}
-
-void SceneView::Blit(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t width,
-                     std::int32_t height) {
-  scene_.Blit(picture, x, y, width, height);
+  if (image != nullptr) scene_.Blit(picture, x, y, image->width, image->height);
 }
 
 }  // namespace korvix::scene
