@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
+#include "case_names.h"
 #include "platform/common/scene/freetype_text.h"
 #include "platform/common/scene/race_scene.h"
 #include "platform/wayland/output_surface.h"
@@ -237,6 +239,90 @@ TEST(Text, TheTowerRedrawsOnlyItsChangedRowsAndWhatABlitRanOver) {
   }
   EXPECT_EQ(differing, 0) << "the parts drawn differ from the whole tower drawn afresh";
 }
+
+// A label's text changed from one to another, as the race changes them:
+// the clock a frame, the banner at a lap.
+struct TextChange {
+  const char* what;
+  const char* before;
+  const char* after;
+  // The label's width in twips: a narrow one squeezes its text.
+  float width;
+  // At most this share of the label's pixels may be drawn again.
+  double most_redrawn;
+};
+
+void PrintTo(const TextChange& change, std::ostream* out) { *out << change.what; }
+
+WindowDesign LabelDesign(float width) {
+  WindowDesign design;
+  ControlDesign label = MakeControl(1, ControlKind::kLabel, {300, 105, width, 495});
+  label.fore = kWhite;
+  label.back = 0x00302010;
+  label.has_font = true;
+  label.font = FontDesign{kProportionalFace, 18, true, false, 128};
+  ControlDesign picture = MakeControl(2, ControlKind::kPicture, {0, 0, 600, 600});
+  picture.picture = PictureSource::kStartLight;
+  picture.visible = false;
+  design.controls = {label, picture};
+  return design;
+}
+
+class TextChanges : public ::testing::TestWithParam<TextChange> {};
+
+// The label changed in place shows what one drawn afresh with the new text
+// shows, pixel for pixel, and is drawn again only where its ink changed.
+TEST_P(TextChanges, ALabelRedrawsOnlyWhereItsInkChanged) {
+  const TextChange& change = GetParam();
+  scene::FreeTypeText painter;
+  scene::RaceScene scene(painter);
+  scene.Create(LabelDesign(change.width));
+  scene.Resize(400, 100);
+  scene.SetText(1, change.before);
+  scene.DrawChangedControls();
+  scene.canvas().damage().Take();
+  scene.SetText(1, change.after);
+  // A blit over the label's end in the same frame stays below the text.
+  scene.Blit(2, scene.PlaceOf(1).x + scene.PlaceOf(1).width - 10, 0, 40, 40);
+  scene.DrawChangedControls();
+
+  // Drawn whole with the new text, then the blit and what it ran over.
+  scene::RaceScene fresh(painter);
+  fresh.Create(LabelDesign(change.width));
+  fresh.SetText(1, change.after);
+  fresh.Resize(400, 100);
+  fresh.Blit(2, fresh.PlaceOf(1).x + fresh.PlaceOf(1).width - 10, 0, 40, 40);
+  fresh.DrawChangedControls();
+  int differing = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 400; ++x)
+      differing += scene.canvas().Pixel(x, y) != fresh.canvas().Pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0) << change.what << ": the label changed in place differs";
+
+  const scene::Rect label = scene.PlaceOf(1);
+  long redrawn = 0;
+  for (const scene::Rect& rect : scene.canvas().damage().rects()) {
+    const scene::Rect part = scene::Intersect(rect, label);
+    redrawn += static_cast<long>(part.width) * part.height;
+  }
+  EXPECT_LE(redrawn, static_cast<long>(change.most_redrawn * label.width * label.height))
+      << change.what << ": more of the label was drawn again than its ink changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, TextChanges,
+    ::testing::Values(
+        TextChange{"the clock's last digits", "0:01:23:417", "0:01:23:434", 4500, 0.2},
+        TextChange{"a text that grows", "Lap 9", "Lap 10", 4500, 0.5},
+        TextChange{"a text that shrinks", "Lap 10 of 12", "Lap 9", 4500, 0.7},
+        TextChange{"the first glyph", "Starting Grid", "Lap 1", 4500, 1.0},
+        TextChange{"from nothing", "", "0:00:00:017", 4500, 1.0},
+        TextChange{"to nothing", "0:00:00:017", "", 4500, 1.0},
+        TextChange{"squeezed, of the same width", "0:01:23:417", "0:01:23:434", 1200, 1.0},
+        TextChange{"squeezed, wider", "0:01:23:417", "10:01:23:417", 1200, 1.0},
+        TextChange{"Japanese", "第1周", "第2周", 4500, 1.0}),
+    korvix::testing::PrintedCaseName());
 
 // At 144 dots per inch a twip is a tenth of a pixel and a point half as
 // many pixels again as at 96; a picture keeps its own pixels.

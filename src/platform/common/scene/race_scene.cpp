@@ -94,11 +94,12 @@ const RaceScene::Control* RaceScene::Find(ControlId id) const {
   return found == controls_.end() ? nullptr : &found->second;
 }
 
+// A label compares its text with the one it shows when the frame is drawn.
 void RaceScene::SetText(ControlId id, std::string_view text) {
   Control* control = Find(id);
   if (control == nullptr || control->text == text) return;
   control->text = text;
-  control->changed = true;
+  if (control->design.kind != ControlKind::kLabel) control->changed = true;
 }
 
 void RaceScene::SetFontSize(ControlId id, float points) {
@@ -200,6 +201,9 @@ void RaceScene::DrawChangedControls() {
       Draw(control);
     } else if (control.visible) {
       if (control.design.kind == ControlKind::kList) DrawChangedRows(control);
+      if (control.design.kind == ControlKind::kLabel && control.text != control.drawn_text) {
+        DrawChangedText(control);
+      }
       if (!control.dirty.empty()) DrawPart(control, control.dirty);
     }
     control.changed = false;
@@ -215,6 +219,7 @@ void RaceScene::Draw(Control& control) {
     return;
   }
   canvas_.Fill(control.place, BackOf(control.design));
+  if (control.design.kind == ControlKind::kLabel) control.drawn_text = control.text;
   Font* font = OpenFont(control.font);
   if (font == nullptr) return;
   switch (control.design.kind) {
@@ -255,6 +260,19 @@ void RaceScene::DrawChangedRows(Control& control) {
                       control.rows[r] == control.drawn_rows[r];
     if (!same) DrawPart(control, RowPlace(control, *font, r));
   }
+}
+
+// The clock changes its last digits a frame: the glyphs before them stay.
+void RaceScene::DrawChangedText(Control& control) {
+  Font* font = OpenFont(control.font);
+  const std::optional<Rect> ink =
+      font == nullptr
+          ? std::nullopt
+          : TextPainter::ChangedInk(*font, DecodeUtf8(control.drawn_text), DecodeUtf8(control.text),
+                                    control.place.x, control.place.y, control.place.width);
+  if (!ink) return Draw(control);
+  control.drawn_text = control.text;
+  if (!ink->empty()) DrawPart(control, *ink);
 }
 
 Rect RaceScene::RowPlace(const Control& control, Font& font, std::size_t row) const {

@@ -55,7 +55,8 @@ class RaceScene {
   // Black background, the controls drawn again; nothing of the race stays.
   void Repaint();
   // Texts changed since the last call are drawn, and what blits ran over
-  // of them: a list only its changed rows.
+  // of them: a list only its changed rows, a label only the glyphs from the
+  // first that changed on.
   void DrawChangedControls();
 
   // The visible button under the point, if any.
@@ -77,6 +78,8 @@ class RaceScene {
     // Run over by blits since it was drawn.
     Rect dirty;
     std::string text;
+    // A label's text as the canvas shows it, when it was drawn whole.
+    std::string drawn_text;
     std::vector<std::string> rows;
     std::vector<std::string> drawn_rows;
     RgbImage picture;
@@ -88,6 +91,8 @@ class RaceScene {
   // The part of the control within `clip` only.
   void DrawPart(Control& control, const Rect& clip);
   void DrawChangedRows(Control& control);
+  // A label whose text alone changed: only where its ink differs.
+  void DrawChangedText(Control& control);
   void DrawLabel(Control& control, Font& font, const Rect& clip);
   void DrawRows(Control& control, Font& font, const Rect& clip);
   Rect RowPlace(const Control& control, Font& font, std::size_t row) const;

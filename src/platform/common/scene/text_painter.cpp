@@ -51,21 +51,62 @@ std::u32string DecodeUtf8(std::string_view text) {
   return characters;
 }
 
-void TextPainter::Draw(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
-                       int fit_width, std::uint32_t rgb, const Rect& clip) {
+namespace {
+
+// Calls `place(index, glyph, left, top)` for each character that has ink,
+// at the top-left of its bitmap: a text wider than `fit_width` (when
+// positive) has each character moved in proportion.
+template <typename Place>
+void LayOut(Font& font, std::u32string_view text, int x, int y, int fit_width, Place place) {
   const int natural = font.Measure(text);
   const bool squeeze = fit_width > 0 && natural > fit_width;
   const int baseline = y + font.ascent();
   int pen = 0;
-  for (const char32_t character : text) {
-    const Glyph& glyph = font.GlyphOf(character);
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const Glyph& glyph = font.GlyphOf(text[index]);
     const long start = squeeze ? static_cast<long>(pen) * fit_width / natural : pen;
     if (!glyph.coverage.empty()) {
-      canvas.Blend(x + static_cast<int>(start) + glyph.left, baseline - glyph.top,
-                   glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, rgb, clip);
+      place(index, glyph, x + static_cast<int>(start) + glyph.left, baseline - glyph.top);
     }
     pen += glyph.advance;
   }
+}
+
+bool Squeezed(Font& font, std::u32string_view text, int fit_width) {
+  return fit_width > 0 && font.Measure(text) > fit_width;
+}
+
+}  // namespace
+
+void TextPainter::Draw(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
+                       int fit_width, std::uint32_t rgb, const Rect& clip) {
+  LayOut(font, text, x, y, fit_width, [&](std::size_t, const Glyph& glyph, int left, int top) {
+    canvas.Blend(left, top, glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, rgb, clip);
+  });
+}
+
+// A glyph before the first that differs stands where it stood, unless a
+// squeeze of another width moves it; every pixel outside the bounds of the
+// glyphs after it shows the same either way.
+std::optional<Rect> TextPainter::ChangedInk(Font& font, std::u32string_view before,
+                                            std::u32string_view after, int x, int y,
+                                            int fit_width) {
+  if ((Squeezed(font, before, fit_width) || Squeezed(font, after, fit_width)) &&
+      font.Measure(before) != font.Measure(after)) {
+    return std::nullopt;
+  }
+  std::size_t common = 0;
+  while (common < before.size() && common < after.size() && before[common] == after[common]) {
+    ++common;
+  }
+  Rect ink;
+  for (const std::u32string_view text : {before, after}) {
+    LayOut(font, text, x, y, fit_width,
+           [&](std::size_t index, const Glyph& glyph, int left, int top) {
+             if (index >= common) ink = Bounds(ink, {left, top, glyph.width, glyph.rows});
+           });
+  }
+  return ink;
 }
 
 }  // namespace korvix::scene

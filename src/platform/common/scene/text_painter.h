@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,12 @@ class TextPainter {
   // substitute face that runs wide.
   static void Draw(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
                    int fit_width, std::uint32_t rgb, const Rect& clip);
+  // Where the ink of `before` and `after`, laid out as Draw lays them, may
+  // differ: the bounds of both texts' glyphs past their common start. Empty
+  // when no ink differs; none when a squeeze moves every glyph (the whole
+  // text must be drawn again).
+  static std::optional<Rect> ChangedInk(Font& font, std::u32string_view before,
+                                        std::u32string_view after, int x, int y, int fit_width);
 };
 
 }  // namespace korvix::scene
