@@ -132,5 +132,49 @@ TEST(Canvas, BlendMixesByCoverageWithinTheClip) {
   EXPECT_EQ(canvas.damage().Take(), std::vector<Rect>{(Rect{0, 0, 3, 1})});
 }
 
+// A canvas moved to memory that shows an older picture takes the parts it
+// lacks from the memory it drew into before: not where it draws over them
+// first, at once where it blends over them, the rest when completed.
+TEST(Canvas, TakesWhatItsMemoryLacksOnlyWhereItDoesNotDrawOver) {
+  constexpr std::uint32_t kOld = 0x00111111;
+  constexpr std::uint32_t kRed = 0x00FF0000;
+  constexpr std::uint32_t kGreen = 0x0000FF00;
+  constexpr std::uint32_t kBlue = 0x000000FF;
+  Canvas canvas;
+  canvas.Resize(100, 100);
+  canvas.Fill({0, 0, 100, 100}, kOld);
+  std::vector<std::uint32_t> first(canvas.data(), canvas.data() + 100 * 100);
+  canvas.DrawInto(first.data());
+  canvas.Fill({10, 10, 20, 20}, kRed);
+  canvas.Fill({50, 50, 10, 10}, kGreen);
+  std::vector<std::uint32_t> second(100 * 100, kOld);
+  canvas.DrawInto(second.data(), {{10, 10, 20, 20}, {50, 50, 10, 10}});
+  EXPECT_EQ(canvas.data(), second.data());
+  EXPECT_EQ(canvas.copied_in(), 0) << "copied before anything was drawn";
+
+  // A car two pixels higher: only the green's last two rows stay lacking.
+  canvas.Blit(Image(10, 10, kBlue), 50, 48, 10, 10);
+  EXPECT_EQ(canvas.Pixel(55, 59), kGreen) << "a lacking pixel reads as the canvas shows it";
+  // Over the middle of the red: the red around it is still wanted.
+  canvas.Fill({18, 18, 4, 4}, kBlue);
+  const std::uint8_t half[4 * 4] = {128, 128, 128, 128, 128, 128, 128, 128,
+                                    128, 128, 128, 128, 128, 128, 128, 128};
+  canvas.Blend(11, 11, half, 4, 4, 4, kBlue, {0, 0, 100, 100});
+  EXPECT_EQ(second[12 * 100 + 12], 0x007F0080u) << "blended over the old picture, not the red";
+  canvas.Complete();
+  EXPECT_TRUE(canvas.lacking().empty());
+  EXPECT_EQ(canvas.copied_in(), 20 * 20 - 4 * 4 + 10 * 2);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      std::uint32_t shown = kOld;
+      if (x >= 10 && x < 30 && y >= 10 && y < 30) shown = kRed;
+      if (x >= 11 && x < 15 && y >= 11 && y < 15) shown = 0x007F0080;
+      if (x >= 18 && x < 22 && y >= 18 && y < 22) shown = kBlue;
+      if (x >= 50 && x < 60 && y >= 48 && y < 60) shown = y < 58 ? kBlue : kGreen;
+      ASSERT_EQ(second[y * 100 + x], shown) << "at " << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvix::scene

@@ -121,20 +121,23 @@ bool ShmBuffers::DrawOn(scene::Canvas& canvas) {
   if (drawn == nullptr) {
     CopyInto(*free, canvas.data(), {{0, 0, width_, height_}});
     for (Slot& slot : slots_) slot.stale.Add({0, 0, width_, height_});
+    free->stale.Take();
+    canvas.DrawInto(free->pixels);
   } else {
+    // The other buffer stays as it is while the compositor reads it: the
+    // canvas takes what this one lacks from there as it needs it.
     free->stale.AddAll(canvas.damage().rects());
-    CopyInto(*free, canvas.data(), free->stale.rects());
+    canvas.DrawInto(free->pixels, free->stale.Take());
   }
-  free->stale.Take();
-  canvas.DrawInto(free->pixels);
   drawing_ = &canvas;
   return true;
 }
 
-bool ShmBuffers::AttachDrawn(wl_surface* surface, const scene::Canvas& canvas,
+bool ShmBuffers::AttachDrawn(wl_surface* surface, scene::Canvas& canvas,
                              const std::vector<scene::Rect>& damage) {
   Slot* slot = DrawnSlot(canvas);
   if (slot == nullptr) return false;
+  canvas.Complete();
   for (Slot& other : slots_) {
     if (&other != slot) other.stale.AddAll(damage);
   }

@@ -3,7 +3,8 @@
 // released; only what changed since that buffer last went out is copied
 // into it, and only this frame's rectangles are reported as damage. A
 // canvas may also draw straight into the free buffer (DrawOn), which then
-// needs no copy of its own.
+// needs no copy of its own, and takes what that buffer lacks from the
+// other only where it does not draw over it.
 #pragma once
 
 #include <wayland-client.h>
@@ -39,16 +40,18 @@ class ShmBuffers {
   // canvas draws where it did). The canvas draws into its own memory again
   // when these buffers make way for others, and is left empty when they go.
   bool DrawOn(scene::Canvas& canvas);
-  // Attaches the buffer the canvas draws into, with `damage`; the caller
-  // commits. False when the canvas draws elsewhere.
-  bool AttachDrawn(wl_surface* surface, const scene::Canvas& canvas,
+  // Attaches the buffer the canvas draws into, with `damage`, once it lacks
+  // nothing; the caller commits. False when the canvas draws elsewhere.
+  bool AttachDrawn(wl_surface* surface, scene::Canvas& canvas,
                    const std::vector<scene::Rect>& damage);
   // Fills a free buffer with one colour and attaches all of it.
   bool AttachFilled(wl_surface* surface, std::uint32_t rgb);
 
   // How many frames went out, and how many pixels were copied, for the tests.
   long frames() const { return frames_; }
-  long copied_pixels() const { return copied_pixels_; }
+  long copied_pixels() const {
+    return copied_pixels_ + (drawing_ != nullptr ? drawing_->copied_in() : 0);
+  }
 
   // The compositor's release of a buffer; a wl_buffer listener.
   static void OnRelease(void* data, wl_buffer* buffer);

@@ -73,26 +73,95 @@ std::vector<Rect> Damage::Take() {
 void Canvas::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
+  lacking_.clear();
+  lacking_from_ = nullptr;
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
   base_ = pixels_.data();
   damage_.Take();
   damage_.Add({0, 0, width_, height_});
 }
 
-void Canvas::DrawInto(std::uint32_t* pixels) {
+// Its own memory goes at once, so what the other lacks is copied now.
+void Canvas::DrawInto(std::uint32_t* pixels, std::vector<Rect> lacking) {
+  Complete();
   if (pixels == base_ || (pixels == nullptr && base_ == pixels_.data())) return;
-  if (pixels != nullptr) {
-    base_ = pixels;
-    std::vector<std::uint32_t>().swap(pixels_);
+  if (pixels == nullptr) {
+    pixels_.assign(base_, base_ + static_cast<std::size_t>(width_) * height_);
+    base_ = pixels_.data();
     return;
   }
-  pixels_.assign(base_, base_ + static_cast<std::size_t>(width_) * height_);
-  base_ = pixels_.data();
+  lacking_from_ = base_;
+  base_ = pixels;
+  lacking_ = std::move(lacking);
+  if (!pixels_.empty()) {
+    Complete();
+    std::vector<std::uint32_t>().swap(pixels_);
+  }
+}
+
+std::uint32_t Canvas::Pixel(int x, int y) const {
+  const std::size_t at = static_cast<std::size_t>(y) * width_ + x;
+  for (const Rect& lack : lacking_) {
+    if (!Intersect(lack, {x, y, 1, 1}).empty()) return lacking_from_[at];
+  }
+  return base_[at];
+}
+
+void Canvas::CopyIn(const Rect& rect) {
+  const Rect at = Clip(rect);
+  for (int y = at.y; y < at.y + at.height; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * width_ + at.x;
+    std::memcpy(base_ + start, lacking_from_ + start, static_cast<std::size_t>(at.width) * 4);
+  }
+  if (!at.empty()) copied_in_ += static_cast<long>(at.width) * at.height;
+}
+
+void Canvas::Complete() {
+  for (const Rect& rect : lacking_) CopyIn(rect);
+  lacking_.clear();
+}
+
+void Canvas::CompleteWithin(const Rect& at) {
+  for (std::size_t i = 0; i < lacking_.size();) {
+    if (Intersect(lacking_[i], at).empty()) {
+      ++i;
+      continue;
+    }
+    CopyIn(lacking_[i]);
+    lacking_[i] = lacking_.back();
+    lacking_.pop_back();
+  }
+}
+
+// Each lacking rectangle that `at` runs over keeps the bands around it:
+// above and below it whole, beside it within its rows.
+void Canvas::DrawOver(const Rect& at) {
+  for (std::size_t i = 0; i < lacking_.size();) {
+    const Rect lack = lacking_[i];
+    const Rect over = Intersect(lack, at);
+    if (over.empty()) {
+      ++i;
+      continue;
+    }
+    lacking_[i] = lacking_.back();
+    lacking_.pop_back();
+    const Rect around[] = {
+        {lack.x, lack.y, lack.width, over.y - lack.y},
+        {lack.x, over.y + over.height, lack.width, lack.y + lack.height - over.y - over.height},
+        {lack.x, over.y, over.x - lack.x, over.height},
+        {over.x + over.width, over.y, lack.x + lack.width - over.x - over.width, over.height}};
+    for (const Rect& band : around) {
+      // Bands go at the end, past those still to be looked at: they lie
+      // outside `at`.
+      if (!band.empty()) lacking_.push_back(band);
+    }
+  }
 }
 
 void Canvas::Fill(const Rect& rect, std::uint32_t rgb) {
   const Rect at = Clip(rect);
   if (at.empty()) return;
+  DrawOver(at);
   for (int y = at.y; y < at.y + at.height; ++y) {
     std::fill_n(mutable_row(y) + at.x, at.width, rgb);
   }
@@ -103,6 +172,7 @@ void Canvas::Blit(const RgbImage& image, int x, int y, int width, int height) {
   const Rect source_part{x, y, std::min(width, image.width), std::min(height, image.height)};
   const Rect at = Clip(source_part);
   if (at.empty()) return;
+  DrawOver(at);
   for (int row = at.y; row < at.y + at.height; ++row) {
     const std::uint32_t* from =
         image.pixels.data() + static_cast<std::size_t>(row - y) * image.width + (at.x - x);
@@ -115,6 +185,7 @@ void Canvas::Blend(int x, int y, const std::uint8_t* mask, int mask_width, int m
                    std::uint32_t rgb, const Rect& clip) {
   const Rect at = Intersect(Clip({x, y, mask_width, mask_rows}), clip);
   if (at.empty()) return;
+  CompleteWithin(at);
   for (int row = at.y; row < at.y + at.height; ++row) {
     const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(row - y) * pitch - x;
     std::uint32_t* target = mutable_row(row);

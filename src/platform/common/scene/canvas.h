@@ -47,14 +47,26 @@ class Canvas {
   // Its own memory of that size, black, all of it damaged.
   void Resize(int width, int height);
   // Draws from now on into `pixels`, another's memory of its size that
-  // already shows the canvas, and lets its own go; nullptr: its own again,
-  // with what the other memory shows.
-  void DrawInto(std::uint32_t* pixels);
+  // shows the canvas but for `lacking`, and lets its own go; nullptr: its
+  // own again, with what the other memory shows. What `pixels` lacks is
+  // taken from the memory drawn into so far (another's, which must stay as
+  // it is until then) where the canvas first reads it, or at Complete(),
+  // and not at all where the canvas draws over it first: a car drawn two
+  // pixels higher each frame needs only its last two rows.
+  void DrawInto(std::uint32_t* pixels, std::vector<Rect> lacking = {});
+  // Copies in what its memory still lacks: before another reads it.
+  void Complete();
+  // How many pixels were copied in for what the memory lacked, for the tests.
+  long copied_in() const { return copied_in_; }
+  // What the memory shows only after Complete(), until the next DrawInto.
+  const std::vector<Rect>& lacking() const { return lacking_; }
   const std::uint32_t* data() const { return base_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // A row of its memory, where a part it lacks shows only after Complete().
   const std::uint32_t* row(int y) const { return base_ + static_cast<std::size_t>(y) * width_; }
-  std::uint32_t Pixel(int x, int y) const { return row(y)[x]; }
+  // What the canvas shows there, lacked by its memory or not.
+  std::uint32_t Pixel(int x, int y) const;
   Damage& damage() { return damage_; }
 
   // Each is clipped by the canvas, and by `clip` where one is given.
@@ -67,6 +79,11 @@ class Canvas {
 
  private:
   Rect Clip(const Rect& rect) const { return Intersect(rect, {0, 0, width_, height_}); }
+  // `at` is about to be drawn over whole: it lacks nothing any more.
+  void DrawOver(const Rect& at);
+  // `at` is about to be read: what it lacks is copied in first.
+  void CompleteWithin(const Rect& at);
+  void CopyIn(const Rect& rect);
   std::uint32_t* mutable_row(int y) { return base_ + static_cast<std::size_t>(y) * width_; }
 
   int width_ = 0;
@@ -74,6 +91,10 @@ class Canvas {
   std::vector<std::uint32_t> pixels_;
   std::uint32_t* base_ = nullptr;
   Damage damage_;
+  // Parts of the memory that `lacking_from_` shows and it does not yet.
+  std::vector<Rect> lacking_;
+  const std::uint32_t* lacking_from_ = nullptr;
+  long copied_in_ = 0;
 };
 
 }  // namespace korvix::scene
