@@ -324,6 +324,62 @@ INSTANTIATE_TEST_SUITE_P(
         TextChange{"Japanese", "第1周", "第2周", 4500, 1.0}),
     korvix::testing::PrintedCaseName());
 
+struct CellCase {
+  const char* what;
+  const char* text;
+  // Squeezed into this many pixels when positive.
+  int fit_width;
+  std::uint32_t rgb;
+  std::uint32_t back;
+};
+
+void PrintTo(const CellCase& c, std::ostream* out) { *out << c.what; }
+
+class GlyphCells : public ::testing::TestWithParam<CellCase> {};
+
+// A text drawn from glyph cells over its background shows what it shows
+// blended glyph by glyph, within the clip and outside it, and a second
+// draw in other colours does not reuse the first colours' cells.
+TEST_P(GlyphCells, ShowWhatBlendingShows) {
+  const CellCase& c = GetParam();
+  scene::FreeTypeText painter;
+  scene::Font* font = painter.Open(FontDesign{kProportionalFace, 18, true, false, 128});
+  ASSERT_NE(font, nullptr);
+  const std::u32string text = scene::DecodeUtf8(c.text);
+  const scene::Rect clip{14, 0, 150, 40};
+  for (const std::uint32_t rgb : {c.rgb, 0x0000FF00u}) {
+    scene::Canvas blended;
+    scene::Canvas stamped;
+    for (scene::Canvas* canvas : {&blended, &stamped}) {
+      canvas->Resize(240, 60);
+      canvas->Fill({0, 0, 240, 60}, 0x00123456);
+      canvas->Fill(clip, c.back);
+    }
+    scene::TextPainter::Draw(blended, *font, text, 10, 4, c.fit_width, rgb, clip);
+    scene::TextPainter::DrawOn(stamped, *font, text, 10, 4, c.fit_width, rgb, c.back, clip);
+    int differing = 0;
+    int inked = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        differing += blended.Pixel(x, y) != stamped.Pixel(x, y);
+        inked += blended.Pixel(x, y) != c.back && blended.Pixel(x, y) != 0x00123456;
+      }
+    }
+    EXPECT_GT(inked, 50) << c.what << ": no text was drawn";
+    EXPECT_EQ(differing, 0) << c.what << " in " << std::hex << rgb;
+    EXPECT_EQ(stamped.damage().rects(), blended.damage().rects()) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GlyphCells,
+    ::testing::Values(CellCase{"the clock", "0:01:23:417", 0, 0x00FFFFFF, 0x00000000},
+                      CellCase{"on a coloured background", "Lap 10", 0, 0x00FFFF00, 0x00302010},
+                      CellCase{"squeezed until the glyphs meet", "WWWWWWWWWW", 60, 0x00FFFFFF, 0},
+                      CellCase{"Japanese", "第1周 スタート", 0, 0x00FFFFFF, 0x00000000},
+                      CellCase{"cut by the clip", "WWWWWWWWWWWWWWWW", 0, 0x00FFFFFF, 0}),
+    korvix::testing::PrintedCaseName());
+
 // At 144 dots per inch a twip is a tenth of a pixel and a point half as
 // many pixels again as at 96; a picture keeps its own pixels.
 TEST(Text, AtMoreDotsPerInchPlacesAndTextsGrowPicturesDoNot) {

@@ -191,15 +191,24 @@ void Canvas::Blend(int x, int y, const std::uint8_t* mask, int mask_width, int m
     std::uint32_t* target = mutable_row(row);
     for (int column = at.x; column < at.x + at.width; ++column) {
       const unsigned alpha = coverage[column];
-      if (alpha == 0) continue;
-      const std::uint32_t under = target[column];
-      std::uint32_t mixed = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned top = (rgb >> shift) & 0xFF;
-        const unsigned bottom = (under >> shift) & 0xFF;
-        mixed |= ((top * alpha + bottom * (255 - alpha) + 127) / 255) << shift;
-      }
-      target[column] = mixed;
+      if (alpha != 0) target[column] = Mix(rgb, target[column], alpha);
+    }
+  }
+  damage_.Add(at);
+}
+
+void Canvas::Stamp(int x, int y, const std::uint8_t* mask, const std::uint32_t* cell, int width,
+                   int rows, const Rect& clip) {
+  const Rect at = Intersect(Clip({x, y, width, rows}), clip);
+  if (at.empty()) return;
+  CompleteWithin(at);
+  for (int row = at.y; row < at.y + at.height; ++row) {
+    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(row - y) * width - x;
+    const std::uint8_t* coverage = mask + offset;
+    const std::uint32_t* from = cell + offset;
+    std::uint32_t* target = mutable_row(row);
+    for (int column = at.x; column < at.x + at.width; ++column) {
+      if (coverage[column] != 0) target[column] = from[column];
     }
   }
   damage_.Add(at);

@@ -20,6 +20,17 @@ struct Rect {
 };
 
 Rect Intersect(const Rect& a, const Rect& b);
+
+// `top` over `under` by an 8-bit coverage, each channel rounded.
+inline std::uint32_t Mix(std::uint32_t top, std::uint32_t under, unsigned alpha) {
+  std::uint32_t mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned over = (top >> shift) & 0xFF;
+    const unsigned below = (under >> shift) & 0xFF;
+    mixed |= ((over * alpha + below * (255 - alpha) + 127) / 255) << shift;
+  }
+  return mixed;
+}
 Rect Bounds(const Rect& a, const Rect& b);
 
 // Rectangles changed since the last Take(). Beyond a handful, each new one
@@ -76,6 +87,10 @@ class Canvas {
   // Blends `rgb` in by an 8-bit coverage mask of `mask_width` columns.
   void Blend(int x, int y, const std::uint8_t* mask, int mask_width, int mask_rows, int pitch,
              std::uint32_t rgb, const Rect& clip);
+  // Copies `cell`'s pixels where `mask` (of the same size) is not 0: a
+  // glyph blended once over the colour that lies under it.
+  void Stamp(int x, int y, const std::uint8_t* mask, const std::uint32_t* cell, int width, int rows,
+             const Rect& clip);
 
  private:
   Rect Clip(const Rect& rect) const { return Intersect(rect, {0, 0, width_, height_}); }

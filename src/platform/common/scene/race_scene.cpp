@@ -281,9 +281,10 @@ Rect RaceScene::RowPlace(const Control& control, Font& font, std::size_t row) co
                                    control.place.width, line});
 }
 
+// Each caller has filled `clip` with the label's background.
 void RaceScene::DrawLabel(Control& control, Font& font, const Rect& clip) {
-  text_.Draw(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
-             control.place.width, ForeOf(control.design), clip);
+  text_.DrawOn(canvas_, font, DecodeUtf8(control.text), control.place.x, control.place.y,
+               control.place.width, ForeOf(control.design), BackOf(control.design), clip);
 }
 
 void RaceScene::DrawRows(Control& control, Font& font, const Rect& clip) {

@@ -1,5 +1,8 @@
 #include "platform/common/scene/text_painter.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace korvix::scene {
 
 const Glyph& Font::GlyphOf(char32_t character) {
@@ -82,6 +85,40 @@ void TextPainter::Draw(Canvas& canvas, Font& font, std::u32string_view text, int
                        int fit_width, std::uint32_t rgb, const Rect& clip) {
   LayOut(font, text, x, y, fit_width, [&](std::size_t, const Glyph& glyph, int left, int top) {
     canvas.Blend(left, top, glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, rgb, clip);
+  });
+}
+
+namespace {
+
+const std::vector<std::uint32_t>& CellOf(const Glyph& glyph, std::uint32_t rgb,
+                                         std::uint32_t back) {
+  if (!glyph.cell.empty() && glyph.cell_rgb == rgb && glyph.cell_back == back) return glyph.cell;
+  glyph.cell.resize(glyph.coverage.size());
+  for (std::size_t i = 0; i < glyph.coverage.size(); ++i) {
+    glyph.cell[i] = Mix(rgb, back, glyph.coverage[i]);
+  }
+  glyph.cell_rgb = rgb;
+  glyph.cell_back = back;
+  return glyph.cell;
+}
+
+}  // namespace
+
+// A glyph blended over another's ink differs from its cell: such a text is
+// blended glyph by glyph.
+void TextPainter::DrawOn(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
+                         int fit_width, std::uint32_t rgb, std::uint32_t back, const Rect& clip) {
+  bool apart = true;
+  int right = INT_MIN;
+  LayOut(font, text, x, y, fit_width, [&](std::size_t, const Glyph& glyph, int left, int) {
+    apart = apart && left >= right;
+    right = std::max(right, left + glyph.width);
+  });
+  if (!apart) return Draw(canvas, font, text, x, y, fit_width, rgb, clip);
+  LayOut(font, text, x, y, fit_width, [&](std::size_t, const Glyph& glyph, int left, int top) {
+    if (Intersect({left, top, glyph.width, glyph.rows}, clip).empty()) return;
+    canvas.Stamp(left, top, glyph.coverage.data(), CellOf(glyph, rgb, back).data(), glyph.width,
+                 glyph.rows, clip);
   });
 }
 

@@ -23,6 +23,11 @@ struct Glyph {
   int rows = 0;
   int advance = 0;
   std::vector<std::uint8_t> coverage;
+  // The glyph blended over `cell_back` in `cell_rgb` where it has ink:
+  // made at its first draw in those colours.
+  mutable std::vector<std::uint32_t> cell;
+  mutable std::uint32_t cell_rgb = 0;
+  mutable std::uint32_t cell_back = 0;
 };
 
 // One face at one size. A backend makes each glyph once, in Render.
@@ -60,6 +65,10 @@ class TextPainter {
   // substitute face that runs wide.
   static void Draw(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
                    int fit_width, std::uint32_t rgb, const Rect& clip);
+  // The same, where all within `clip` is `back`: each glyph's pixels are
+  // blended once and copied after, where no two glyphs of the text meet.
+  static void DrawOn(Canvas& canvas, Font& font, std::u32string_view text, int x, int y,
+                     int fit_width, std::uint32_t rgb, std::uint32_t back, const Rect& clip);
   // Where the ink of `before` and `after`, laid out as Draw lays them, may
   // differ: the bounds of both texts' glyphs past their common start. Empty
   // when no ink differs; none when a squeeze moves every glyph (the whole
