@@ -324,6 +324,39 @@ INSTANTIATE_TEST_SUITE_P(
         TextChange{"Japanese", "第1周", "第2周", 4500, 1.0}),
     korvix::testing::PrintedCaseName());
 
+// The grid's 22 cars in their two columns, a car every 200 pixels, with
+// the clock changed in the same frame: the frame's damage is each car and
+// the clock, no gap between two cars.
+TEST(Text, TheRaceDamagesEachCarAloneNotTheGapsBetween) {
+  scene::FreeTypeText painter;
+  scene::RaceScene scene(painter);
+  WindowDesign design = LabelDesign(4500);
+  ControlDesign car = MakeControl(3, ControlKind::kPicture, {0, 0, 675, 1500});
+  car.picture = PictureSource::kCar;
+  car.visible = false;
+  design.controls.push_back(car);
+  scene.Create(design);
+  scene.Resize(3840, 2160);
+  scene.SetText(1, "0:00:03:300");
+  scene.DrawChangedControls();
+  scene.canvas().damage().Take();
+  scene.SetText(1, "0:00:03:317");
+  long cars = 0;
+  for (int place = 0; place < 22; ++place) {
+    const int x = place % 2 == 0 ? 3072 : 2304;
+    const int y = 400 + place / 2 * 200 - 2 * 30;
+    scene.Blit(3, x, y, 45, 100);
+    cars += 45 * 100;
+  }
+  scene.DrawChangedControls();
+  long damaged = 0;
+  for (const scene::Rect& rect : scene.canvas().damage().rects()) {
+    damaged += static_cast<long>(rect.width) * rect.height;
+  }
+  const scene::Rect label = scene.PlaceOf(1);
+  EXPECT_LE(damaged, cars + label.width * label.height) << "gaps between the cars were damaged";
+}
+
 struct CellCase {
   const char* what;
   const char* text;

@@ -57,12 +57,15 @@ class ShmBuffers {
   static void OnRelease(void* data, wl_buffer* buffer);
 
  private:
+  static constexpr std::size_t kStaleRects = 64;
   struct Slot {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     bool busy = false;
-    // What this buffer lacks of the canvas.
-    scene::Damage stale;
+    // What this buffer lacks of the canvas: a canvas drawn straight into it
+    // copies only what it does not draw over, so many rectangles cost
+    // nothing.
+    scene::Damage stale{kStaleRects};
   };
   Slot* FreeSlot();
   Slot* DrawnSlot(const scene::Canvas& canvas);

@@ -44,7 +44,7 @@ void Damage::Add(const Rect& rect) {
       return;
     }
   }
-  if (rects_.size() < kMostRects) {
+  if (rects_.size() < most_rects_) {
     rects_.push_back(rect);
     return;
   }

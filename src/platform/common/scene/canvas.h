@@ -39,6 +39,10 @@ Rect Bounds(const Rect& a, const Rect& b);
 class Damage {
  public:
   static constexpr std::size_t kMostRects = 16;
+  explicit Damage(std::size_t most_rects = kMostRects) : most_rects_(most_rects) {}
+  // From the next rectangle added on.
+  void set_most_rects(std::size_t most_rects) { most_rects_ = most_rects; }
+  std::size_t most_rects() const { return most_rects_; }
   void Add(const Rect& rect);
   void AddAll(const std::vector<Rect>& rects);
   const std::vector<Rect>& rects() const { return rects_; }
@@ -46,6 +50,7 @@ class Damage {
   std::vector<Rect> Take();
 
  private:
+  std::size_t most_rects_;
   std::vector<Rect> rects_;
 };
 

@@ -27,7 +27,13 @@ TwipRect ToTwips(const Rect& place, float twips_per_pixel = kTwipsPerPixel);
 
 class RaceScene {
  public:
-  explicit RaceScene(TextPainter& text) : text_(text) {}
+  // A frame's damage keeps every car, the light and the texts apart: a
+  // rectangle joined across the gap between two cars has the gap copied
+  // and composited for nothing.
+  static constexpr std::size_t kDamageRects = 32;
+  explicit RaceScene(TextPainter& text) : text_(text) {
+    canvas_.damage().set_most_rects(kDamageRects);
+  }
 
   // The screen's dots per inch, before Create: places and text sizes
   // follow it, the pictures are copied pixel for pixel.
