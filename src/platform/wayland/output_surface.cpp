@@ -37,8 +37,8 @@ struct OutputSurface::Listeners {
     auto* self = static_cast<OutputSurface*>(data);
     self->OnConfigure(serial, self->ConfiguredWidth(), self->ConfiguredHeight());
   }
-  static void FrameDone(void* data, wl_callback*, std::uint32_t) {
-    static_cast<OutputSurface*>(data)->OnFrameDone();
+  static void FrameDone(void* data, wl_callback*, std::uint32_t time) {
+    static_cast<OutputSurface*>(data)->OnFrameDone(time);
   }
   static void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
     static_cast<OutputSurface*>(data)->OnPreferredScale(scale);
@@ -189,7 +189,8 @@ bool OutputSurface::TakeResized() {
 
 // The buffer that went before is the compositor's no more, as a rule, when
 // it asks for the next frame: the canvas moves to it for that frame.
-void OutputSurface::OnFrameDone() {
+void OutputSurface::OnFrameDone(std::uint32_t time) {
+  callback_time_ = time;
   wl_callback_destroy(frame_callback_);
   frame_callback_ = nullptr;
   if (straight_ != nullptr) buffers_.DrawOn(*straight_);

@@ -76,6 +76,8 @@ class OutputSurface {
   void DrawStraight(scene::Canvas& canvas) { straight_ = &canvas; }
   // The compositor asked for the next frame (or none was asked yet).
   bool frame_due() const { return frame_callback_ == nullptr; }
+  // The last frame callback's timestamp: the compositor's milliseconds.
+  std::uint32_t callback_time() const { return callback_time_; }
   const ShmBuffers& buffers() const { return buffers_; }
 
  public:
@@ -87,7 +89,7 @@ class OutputSurface {
   void MakeToplevel(const std::string& title);
   int ConfiguredWidth() const;
   int ConfiguredHeight() const;
-  void OnFrameDone();
+  void OnFrameDone(std::uint32_t time);
   void OnPreferredScale(std::uint32_t hundred_twentieths);
   void AllocateBuffers(int width, int height);
   // The state that goes with the next buffer: `stretched` over the surface
@@ -104,6 +106,7 @@ class OutputSurface {
   xdg_surface* xdg_surface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
   wl_callback* frame_callback_ = nullptr;
+  std::uint32_t callback_time_ = 0;
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_ = nullptr;
   // The black pixel of wp_single_pixel_buffer_manager_v1.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 
 namespace korvix::wayland {
 namespace {
+
+// A read of the connection that took this long waited for what it read.
+constexpr std::int64_t kCameWhileWaitingNanoseconds = 300'000;
 
 Button ButtonOf(std::uint32_t evdev_button) {
   switch (evdev_button) {
@@ -203,22 +207,49 @@ void WaylandToolkit::PresentFrame() {
   connection_.Flush();
 }
 
+bool WaylandToolkit::SleepUntil(std::optional<std::int64_t> due) {
+  if (!due) return false;
+  const std::int64_t left = *due - Now();
+  if (left <= 0) return false;
+  connection_.Flush();
+  const timespec timeout{static_cast<time_t>(left / 1'000'000'000),
+                         static_cast<long>(left % 1'000'000'000)};
+  pollfd signal{signals_.fd(), POLLIN, 0};
+  if (ppoll(&signal, signals_.fd() >= 0 ? 1 : 0, &timeout, nullptr) > 0) EndOnSignal();
+  return true;
+}
+
 // The compositor's frame callback is the frame clock: a frame is due when
 // the compositor asks for the next one, so the race follows the output's
 // refresh, and waits while the compositor hides the surface (no callback
 // comes). Only when nothing changed, and so no callback was asked for, does
-// the deadline decide. Input, or a signal, ends the wait at once.
+// the deadline decide. A signal ends the wait at once, and input too, but
+// while the callback comes at a steady period the wait sleeps until it is
+// due and reads the connection then: the buffer's release, the callback and
+// any input at one wake, input at most a frame late, as the race handles
+// it once a frame anyway.
 Wake WaylandToolkit::WaitUntil(std::optional<std::int64_t> deadline) {
   PresentFrame();
   const OutputSurface* race = RaceSurface();
   just_read_ = false;
+  bool slept = false;
   for (;;) {
     if (!input_.empty()) return Wake::kEvents;
     const bool callback_pending = race != nullptr && !race->frame_due();
     if (callback_pending) {
-      DispatchOrEnd(-1);
+      slept = slept || SleepUntil(callback_clock_.NextDue());
+      const std::int64_t before = Now();
+      DispatchOrEnd(slept ? 0 : -1);
       just_read_ = true;
-      if (race->frame_due() && deadline) return Wake::kDeadline;
+      if (!race->frame_due()) {
+        // Looked for too early: the next read waits for it as it comes.
+        slept = false;
+        continue;
+      }
+      // A wait it ended, not one that found it there, says when it came.
+      callback_clock_.OnCallback(race->callback_time(), Now(),
+                                 !slept && Now() - before > kCameWhileWaitingNanoseconds);
+      if (deadline) return Wake::kDeadline;
       continue;
     }
     int timeout_ms = -1;

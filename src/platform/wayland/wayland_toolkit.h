@@ -17,6 +17,7 @@
 #include "platform/common/scene/freetype_text.h"
 #include "platform/common/scene/race_scene.h"
 #include "platform/common/scene/scene_view.h"
+#include "platform/wayland/callback_clock.h"
 #include "platform/wayland/launch_options.h"
 #include "platform/wayland/output_surface.h"
 #include "platform/wayland/termination_signals.h"
@@ -109,6 +110,9 @@ class WaylandToolkit final : public Platform,
   // Dispatches once; ends the program when the connection failed, a
   // signal came or the race's surface was closed.
   ConnectionWake DispatchOrEnd(int timeout_ms);
+  // Sleeps until `due`, woken early by a signal only; false when it did not
+  // sleep (no time given, or that time has passed).
+  bool SleepUntil(std::optional<std::int64_t> due);
   void EndOnSignal();
   void DeliverInput();
   // The open dialog's input: a click on its button, or Enter or Space for
@@ -121,6 +125,7 @@ class WaylandToolkit final : public Platform,
   TerminationSignals signals_;
   ClockSeededRandom random_{*this};
   FrameDeadlines deadlines_{kIdleFramePeriodNanoseconds};
+  CallbackClock callback_clock_;
   scene::FreeTypeText text_;
   // The scale the race starts at, and its twips per pixel for the whole run.
   BufferScale start_scale_;
