@@ -507,14 +507,15 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
   dialog_scene_ = &dialog_scene;
   dialog_clicked_ = false;
   while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
-  dialog.TakeResized();
-  dialog_scene.Resize(dialog.buffer_width(), dialog.buffer_height());
+  // Also when the scale changed before the first configure.
+  bool fit = true;
   while (!dialog.closed()) {
-    if (dialog.TakeResized()) {
+    if (dialog.TakeResized() || fit) {
       const DialogSize at_scale = DialogSizeHolding(client.width, client.height, dialog.scale());
       dialog.SetFixedSize(at_scale.width, at_scale.height);
       dialog.TakeResized();
       dialog_scene.Resize(dialog.buffer_width(), dialog.buffer_height());
+      fit = false;
     }
     dialog_scene.DrawChangedControls();
     if (dialog.frame_due()) dialog.Present(dialog_scene.canvas());
