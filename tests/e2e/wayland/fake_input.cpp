@@ -3,6 +3,8 @@
 //   key CODE     a press and release of the evdev key CODE (30 is A)
 //   button       a left press and release
 //   sleep MS     a pause between events
+//   wait         until a line comes on standard input (connected, so that
+//                the devices it brings stay on the seat meanwhile)
 // KWin offers the protocol only to a program whose desktop file lists it
 // in X-KDE-Wayland-Interfaces, so this one needs such a file to be seen.
 // Prints "CODE at SECONDS" for each key or button as it goes, on the
@@ -89,6 +91,12 @@ int main(int argc, char** argv) {
       org_kde_kwin_fake_input_button(globals.input, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
     } else if (word == "sleep" && at + 1 < argc) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[++at])));
+    } else if (word == "wait") {
+      char line[64];
+      if (std::fgets(line, sizeof line, stdin) == nullptr) {
+        std::fputs("fake_input: standard input ended before the go\n", stderr);
+        return 1;
+      }
     } else {
       std::fprintf(stderr, "fake_input: cannot read '%s'\n", word.c_str());
       return 2;

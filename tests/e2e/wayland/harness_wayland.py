@@ -400,20 +400,32 @@ class KWinDesk(OtherDesk):
             "[Desktop Entry]\nType=Application\nName=korvix test input\nNoDisplay=true\n"
             f"Exec={program}\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
 
-    def inject(self, *words):
+    def inject(self, *words, once=None):
         """Runs fake_input with `words` ('key CODE', 'button', 'sleep MS'),
         as KWin's user: KWin must read the client's /proc/PID/exe to trust
-        it. Returns the moments (time.monotonic) its keys and buttons went."""
+        it. With `once`, fake_input connects first, so that the devices it
+        brings join KWin's seat, and sends only once `once()` holds (within
+        10 s). Returns the moments (time.monotonic) its keys and buttons
+        went."""
         check(self.fake_input is not None, "this KWin was started without fake input")
-        result = subprocess.run([*as_nobody(), str(self.fake_input), *words],
-                                env={"PATH": "/usr/bin:/bin", **self.env()}, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=20)
-        if result.returncode != 0:
+        process = subprocess.Popen([*as_nobody(), str(self.fake_input), *(["wait"] if once else []), *words],
+                                   env={"PATH": "/usr/bin:/bin", **self.env()}, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            ready = once is None or wait_for(lambda: process.poll() is not None or once(), 10, every=0.01)
+            if process.poll() is None and not ready:
+                raise TestFailure("what the input waits for did not come within 10 s")
+            out, err = process.communicate(b"\n", timeout=20)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if process.returncode != 0:
             said = [line for line in Path(self.log.name).read_text(errors="replace").splitlines()
                     if "org_kde_kwin_fake_input" in line or "trust" in line or "identify" in line
                     or "desktop file" in line]
-            raise TestFailure(f"fake_input failed: {result.stderr.decode()[-300:]!r}; KWin said {said[-4:]}")
-        return [float(line.split(" at ")[1]) for line in result.stdout.decode().splitlines() if " at " in line]
+            raise TestFailure(f"fake_input failed: {err.decode()[-300:]!r}; KWin said {said[-4:]}")
+        return [float(line.split(" at ")[1]) for line in out.decode().splitlines() if " at " in line]
 
     def _bus(self):
         """KWin's session bus, from its environment."""

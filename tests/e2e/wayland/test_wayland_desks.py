@@ -6,6 +6,7 @@ full-screen fallback, seen by its commits; a key through its window on an
 X display), and sway at whole scales. The
 buffers are read from the saver's own protocol log (WAYLAND_DEBUG)."""
 
+import re
 import signal
 import subprocess
 import threading
@@ -59,15 +60,14 @@ def test_wayland_kwin_race_at_each_scale(s):
             desk.stop()
 
 
-# (the input, fake_input's words for it): each ends the race, status 0.
+# (the input, fake_input's words for it, the saver's device that must have
+# entered its surface first): each ends the race with status 0. KWin's seat
+# has a keyboard from the start, a pointer only once fake_input binds.
 KWIN_INPUTS = [
-    ("key_a", ("key", "30")),
-    ("key_escape", ("key", "1")),
-    ("left_button", ("button",)),
+    ("key_a", ("key", "30"), "wl_keyboard"),
+    ("key_escape", ("key", "1"), "wl_keyboard"),
+    ("left_button", ("button",), "wl_pointer"),
 ]
-# KWin gives its seat a pointer only once fake_input binds the protocol; the
-# saver asks for it when the seat says so: the input waits a little for that.
-KWIN_INPUT_PAUSE_MS = 300
 
 
 def end_watch(saver, timeout):
@@ -94,12 +94,13 @@ def end_watch(saver, timeout):
     return moment
 
 
-def input_ends(s, desk, saver, name, words):
+def input_ends(s, desk, saver, name, words, device):
     check(wait_for(lambda: race_shown(desk.screenshot()), 15, every=0.3),
           f"the race did not show on KWin: {s.stderr_of(saver)[-300:]!r}")
     check(saver.running(), "the saver ended before the input")
-    ended = end_watch(saver, 10)
-    sent = desk.inject("sleep", str(KWIN_INPUT_PAUSE_MS), *words)
+    ended = end_watch(saver, 25)  # the input may wait up to 10 s for its device
+    entered = re.compile(device + r"@\d+\.enter\(")
+    sent = desk.inject(*words, once=lambda: entered.search(s.stderr_of(saver)))
     check(len(sent) == 1, f"fake_input told {sent}")
     end = ended()
     check(end is not None, f"{name} did not end the saver on KWin")
@@ -114,11 +115,11 @@ def test_wayland_kwin_input_ends_the_race(s):
     end the race with status 0, after the input and not before; the time
     from the input to the end is noted."""
     desk = KWinDesk(s, 1280, 720, fake_input=True)
-    for name, words in KWIN_INPUTS:
+    for name, words, device in KWIN_INPUTS:
         with s.part(name):
-            saver = s.saver(env=desk.env())
+            saver = s.saver(env={**desk.env(), **DEBUG})
             try:
-                input_ends(s, desk, saver, name, words)
+                input_ends(s, desk, saver, name, words, device)
             finally:
                 saver.stop()  # the next part's saver would find this one
 
