@@ -348,7 +348,7 @@ void WaylandToolkit::ResizeRaceIfConfigured() {
     return;
   }
   scene().Resize(race->buffer_width(), race->buffer_height());
-  if (events_ != nullptr) events_->OnDisplayChange();
+  if (normaliser_) normaliser_->Handle(DisplayChangedEvent());
 }
 
 // ---- Input -------------------------------------------------------------------------
