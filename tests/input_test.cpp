@@ -1,5 +1,6 @@
-// The one normaliser every backend's input goes through: what each series
-// of the system's events becomes for the race window's handlers.
+// The one normaliser every backend's input and window events go through:
+// what each series of the system's events becomes for the race window's
+// handlers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,8 @@ class CallLog final : public testing::QuietCore {
   Verdict OnCoverMouseMove(std::int32_t x, std::int32_t y) override {
     return Log("cover move " + std::to_string(x) + "," + std::to_string(y));
   }
+  Verdict OnDestroyed() override { return Log("closed"); }
+  Verdict OnDisplayChange() override { return Log("display change"); }
 
  private:
   Verdict Log(std::string call) {
@@ -41,11 +44,13 @@ class CallLog final : public testing::QuietCore {
   std::string ends_;
 };
 
-InputEvent Touch() {
+InputEvent OfKind(InputEvent::Kind kind) {
   InputEvent event;
-  event.kind = InputEvent::Kind::kTouchDown;
+  event.kind = kind;
   return event;
 }
+
+InputEvent Touch() { return OfKind(InputEvent::Kind::kTouchDown); }
 
 struct SeriesCase {
   const char* name;
@@ -91,7 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"a_tap_is_a_left_press", {Touch()}, {"down 1"}},
         SeriesCase{"moves_over_the_window_and_a_cover",
                    {PointerMoveOf(150, 300), CoverPointerMoveOf(-5, 7)},
-                   {"move 150,300", "cover move -5,7"}}),
+                   {"move 150,300", "cover move -5,7"}},
+        SeriesCase{
+            "the_list_tells_its_own_click", {OfKind(InputEvent::Kind::kListClick)}, {"list click"}},
+        // Win32 tells a close and then the destruction; X11 a cover's and then
+        // the race window's destruction.
+        SeriesCase{"a_window_closed_twice_is_told_once",
+                   {WindowClosedEvent(), WindowClosedEvent()},
+                   {"closed"}},
+        SeriesCase{"a_closing_after_a_display_change",
+                   {DisplayChangedEvent(), WindowClosedEvent()},
+                   {"display change", "closed"}},
+        SeriesCase{"every_display_change_is_told",
+                   {DisplayChangedEvent(), DisplayChangedEvent()},
+                   {"display change", "display change"}},
+        SeriesCase{"a_display_change_keeps_a_held_press_for_its_click",
+                   {ButtonEvent(kLeft, true), DisplayChangedEvent(), ButtonEvent(kLeft, false)},
+                   {"down 1", "display change", "click"}}),
     [](const ::testing::TestParamInfo<SeriesCase>& info) { return std::string(info.param.name); });
 
 // An ending key-down is the last call: its character is not told.
@@ -101,6 +122,36 @@ TEST(InputNormaliser, NothingFollowsAnEndingCall) {
   EXPECT_EQ(input.Handle(KeyDownEvent(Key::kEscape, 0x1B)), Verdict::kEndNow);
   EXPECT_EQ(log.calls, std::vector<std::string>{"key 27"});
 }
+
+// The handler's kEndNow comes back from the normaliser, whichever kind of
+// event it answered.
+struct EndingCase {
+  const char* name;
+  const char* ends;  // the handler call that answers kEndNow
+  InputEvent event;
+  std::vector<std::string> calls;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class EndingEvents : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(EndingEvents, TheHandlersEndComesBack) {
+  CallLog log(GetParam().ends);
+  InputNormaliser input(log);
+  EXPECT_EQ(input.Handle(GetParam().event), Verdict::kEndNow);
+  EXPECT_EQ(log.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndingEvents,
+    ::testing::Values(
+        EndingCase{"the_window_closed", "closed", WindowClosedEvent(), {"closed"}},
+        EndingCase{"a_display_change", "display change", DisplayChangedEvent(), {"display change"}},
+        EndingCase{"a_tap", "down", Touch(), {"down 1"}},
+        EndingCase{
+            "a_move_over_a_cover", "cover move", CoverPointerMoveOf(3, 4), {"cover move 3,4"}}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // Where the system tells no text (Wayland's evdev codes), the key's own.
 TEST(InputNormaliser, TypedCharacterOfAKeyWithoutText) {

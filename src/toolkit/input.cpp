@@ -1,5 +1,7 @@
 #include "toolkit/input.h"
 
+#include <utility>
+
 namespace korvix {
 
 int HandlerButton(Button button) {
@@ -43,6 +45,13 @@ Verdict InputNormaliser::Handle(const InputEvent& event) {
       return events_.OnMouseDown(HandlerButton(Button::kLeft));
     case Kind::kListClick:
       return events_.OnListClick();
+    case Kind::kWindowClosed:
+      // A window's close and then its destruction, or a cover's and then the
+      // race window's, are one ending.
+      if (std::exchange(told_closed_, true)) return Verdict::kGoOn;
+      return events_.OnDestroyed();
+    case Kind::kDisplayChanged:
+      return events_.OnDisplayChange();
   }
   return Verdict::kGoOn;
 }

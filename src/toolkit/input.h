@@ -1,7 +1,8 @@
-// Input as every backend reports it, and the one place it becomes the race
-// window's events: a press and its release make a click, the buttons that
-// count get the handlers' numbers, a key's typed character follows its
-// key-down, and a tap is a press of the left button.
+// Input and the race window's own events as every backend reports them, and
+// the one place they become the race window's handler calls: a press and
+// its release make a click, the buttons that count get the handlers'
+// numbers, a key's typed character follows its key-down, a tap is a press
+// of the left button, and a window closed from outside is told once.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct InputEvent {
     kCoverPointerMove,  // at (x, y), screen pixels, over a cover
     kTouchDown,         // a finger put down on any of our surfaces
     kListClick,         // the list control reports a click of its own
+    kWindowClosed,      // the race window or a cover closed or destroyed from outside
+    kDisplayChanged,    // the monitors, the race's output or the host's window changed size
   };
   Kind kind = Kind::kKeyDown;
   Key key = Key::kOther;
@@ -55,6 +58,19 @@ inline InputEvent ButtonEvent(Button button, bool pressed) {
   return event;
 }
 
+inline InputEvent WindowClosedEvent() {
+  InputEvent event;
+  event.kind = InputEvent::Kind::kWindowClosed;
+  return event;
+}
+
+// Told once Screen::Monitors() and Size() tell the new layout.
+inline InputEvent DisplayChangedEvent() {
+  InputEvent event;
+  event.kind = InputEvent::Kind::kDisplayChanged;
+  return event;
+}
+
 // The character a key types where the system tells none: a letter in lower
 // case, a digit, and the named keys' own codes; 0 for any other key.
 constexpr char32_t TypedCharacterOf(Key key) {
@@ -78,7 +94,8 @@ inline InputEvent KeyDownEvent(Key key, char32_t typed) {
 }
 
 // One per race window (its covers included), fed by the backend's event
-// dispatch in the order the system told the events.
+// dispatch in the order the system told the events. Every call of the race
+// window's handlers comes from here.
 class InputNormaliser {
  public:
   explicit InputNormaliser(RaceWindowEvents& events) : events_(events) {}
@@ -91,6 +108,7 @@ class InputNormaliser {
 
   RaceWindowEvents& events_;
   bool left_pressed_ = false;
+  bool told_closed_ = false;
 };
 
 // The number a race-window handler knows a button by (1 left, 2 right, 4

@@ -31,8 +31,9 @@ constexpr Key KeyOfCharacter(std::uint32_t upper_case) {
   return letter || digit ? static_cast<Key>(upper_case) : Key::kOther;
 }
 
-// The race window's events (and the covers'). The platform calls them on the
-// one thread, from its event loop only.
+// The race window's events (and the covers'). A backend reports what its
+// system tells as InputEvents to an InputNormaliser (toolkit/input.h), which
+// alone makes these calls: on the one thread, from the event loop only.
 class RaceWindowEvents {
  public:
   virtual ~RaceWindowEvents() = default;

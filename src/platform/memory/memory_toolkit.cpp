@@ -80,9 +80,7 @@ void MemoryToolkit::PostListClick() {
   PostInput(click);
 }
 
-void MemoryToolkit::PostWindowDestroyed() {
-  Post([](SaverCore& core) { return core.OnDestroyed(); });
-}
+void MemoryToolkit::PostWindowDestroyed() { PostInput(WindowClosedEvent()); }
 
 void MemoryToolkit::PostWatchTimer() {
   Post(
@@ -129,7 +127,7 @@ void MemoryToolkit::PostDisplayChange(std::vector<MonitorArea> monitors) {
       options_.screen_width = monitor.rect.right - monitor.rect.left;
       options_.screen_height = monitor.rect.bottom - monitor.rect.top;
     }
-    return core.OnDisplayChange();
+    return Normaliser(core).Handle(DisplayChangedEvent());
   });
 }
 

@@ -86,8 +86,11 @@ class MemoryToolkit final : public Platform,
   void PostMouseButton();    // press, then the click of its release
   void PostMouseDownOnly();  // a button held down
   void PostMouseMove(float x_twips, float y_twips);
+  // The click handler alone, with no press before it: what no system tells,
+  // so that the core's rule for a click is tried on its own.
   void PostClick();
   void PostListClick();
+  // The race window closed from outside.
   void PostWindowDestroyed();
   // One tick of the idle watch, if the core asks for one.
   void PostWatchTimer();

@@ -63,14 +63,7 @@ OutputSurface::OutputSurface(const WaylandConnection& connection, const Output& 
                              const std::string& title)
     : connection_(connection), output_(&output) {
   surface_ = wl_compositor_create_surface(connection.compositor());
-  if (connection.viewporter() != nullptr) {
-    viewport_ = wp_viewporter_get_viewport(connection.viewporter(), surface_);
-    if (connection.fractional_scale() != nullptr) {
-      fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
-          connection.fractional_scale(), surface_);
-      wp_fractional_scale_v1_add_listener(fractional_, &kFractionalListener, this);
-    }
-  }
+  MakeViewport();
   if (connection.layer_shell() != nullptr) {
     layer_ =
         zwlr_layer_shell_v1_get_layer_surface(connection.layer_shell(), surface_, output.output,
@@ -96,10 +89,23 @@ OutputSurface::OutputSurface(const WaylandConnection& connection, const std::str
                              int width, int height)
     : connection_(connection), fixed_width_(width), fixed_height_(height) {
   surface_ = wl_compositor_create_surface(connection.compositor());
+  MakeViewport();
   MakeToplevel(title);
   xdg_toplevel_set_min_size(toplevel_, width, height);
   xdg_toplevel_set_max_size(toplevel_, width, height);
   wl_surface_commit(surface_);
+}
+
+// The viewport tells a fractional scale; the fractional scale object the
+// scale the compositor prefers once the surface shows.
+void OutputSurface::MakeViewport() {
+  if (connection_.viewporter() == nullptr) return;
+  viewport_ = wp_viewporter_get_viewport(connection_.viewporter(), surface_);
+  if (connection_.fractional_scale() != nullptr) {
+    fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+        connection_.fractional_scale(), surface_);
+    wp_fractional_scale_v1_add_listener(fractional_, &kFractionalListener, this);
+  }
 }
 
 void OutputSurface::MakeToplevel(const std::string& title) {
@@ -160,6 +166,17 @@ void OutputSurface::SetScale(const BufferScale& scale) {
 }
 
 void OutputSurface::FollowPreferredScale() { follow_preferred_ = true; }
+
+// The limits and the new buffer go with the same commit.
+void OutputSurface::SetFixedSize(int width, int height) {
+  if (toplevel_ == nullptr || fixed_width_ == 0 || width <= 0 || height <= 0) return;
+  if (width == fixed_width_ && height == fixed_height_) return;
+  fixed_width_ = width;
+  fixed_height_ = height;
+  xdg_toplevel_set_min_size(toplevel_, width, height);
+  xdg_toplevel_set_max_size(toplevel_, width, height);
+  if (configured()) OnConfigure(0, width, height);
+}
 
 // What a compositor prefers before the surface shows is its default, not
 // the output's: only a shown surface follows.

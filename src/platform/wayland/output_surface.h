@@ -35,7 +35,8 @@ class OutputSurface {
   // `title` names a toplevel; layer surfaces carry the namespace "korvix".
   OutputSurface(const WaylandConnection& connection, const Output& output,
                 const std::string& title);
-  // A dialog: a toplevel of a fixed size, wherever the compositor puts it.
+  // A dialog: a toplevel of a fixed size in logical pixels, wherever the
+  // compositor puts it.
   OutputSurface(const WaylandConnection& connection, const std::string& title, int width,
                 int height);
   ~OutputSurface();
@@ -56,6 +57,8 @@ class OutputSurface {
   void SetScale(const BufferScale& scale);
   // Once shown, at each scale wp_fractional_scale_v1 prefers.
   void FollowPreferredScale();
+  // A dialog's new fixed size, from its next frame on.
+  void SetFixedSize(int width, int height);
   const BufferScale& scale() const { return scale_; }
   // The buffers of the configured size could not be had.
   bool out_of_memory() const { return out_of_memory_; }
@@ -86,6 +89,7 @@ class OutputSurface {
 
  private:
   void OnConfigure(std::uint32_t serial, int width, int height);
+  void MakeViewport();
   void MakeToplevel(const std::string& title);
   int ConfiguredWidth() const;
   int ConfiguredHeight() const;

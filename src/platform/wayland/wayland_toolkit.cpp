@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/wayland/dialog_size.h"
 #include "platform/wayland/keys.h"
 
 namespace korvix::wayland {
@@ -352,12 +353,13 @@ void WaylandToolkit::OnOutputReady(Output& output) {
   if (shown_ && connection_.layer_shell() != nullptr) AddSurface(output);
 }
 
-// A whole scale that changes resizes the race's buffers; the layout keeps
-// its twips per pixel.
+// A whole scale that changes resizes the race's buffers, and an open
+// dialog's; the layout keeps its twips per pixel.
 void WaylandToolkit::OnOutputChanged(Output& output) {
-  OutputSurface* race = RaceSurface();
-  if (&output != race_output_ || race == nullptr || scale_is_preferred_) return;
-  race->SetScale({static_cast<double>(std::max(1, output.scale)), false});
+  if (&output != race_output_ || scale_is_preferred_) return;
+  const BufferScale whole{static_cast<double>(std::max(1, output.scale)), false};
+  if (dialog_ != nullptr) dialog_->SetScale(whole);
+  if (OutputSurface* race = RaceSurface()) race->SetScale(whole);
 }
 
 void WaylandToolkit::OnOutputRemoved(Output& output) {
@@ -377,7 +379,7 @@ void WaylandToolkit::ResizeRaceIfConfigured() {
     return;
   }
   scene().Resize(race->buffer_width(), race->buffer_height());
-  if (events_ != nullptr) events_->OnDisplayChange();
+  if (normaliser_) normaliser_->Handle(DisplayChangedEvent());
 }
 
 // ---- Input -------------------------------------------------------------------------
@@ -513,25 +515,46 @@ void WaylandToolkit::ShowPointer(bool shown) {
 
 // ---- Dialogs ----------------------------------------------------------------------------
 
-// A toplevel of the design's size, drawn as the race window is; its own
-// loop until the button ends the program or the compositor closes it.
+// A toplevel drawn as the race window is, at the dots per inch of the scale
+// read at start-up: its places and texts as the Windows dialog has them at
+// that many dots per inch, its buffers at that scale. A scale that changes
+// later keeps that picture pixel for pixel: only the buffers and the
+// toplevel's logical size follow. Its own loop runs until the button ends
+// the program or the compositor closes it.
 Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents& events) {
   if (connection_.wm_base() == nullptr) {
     std::fputs("korvix: the compositor has no xdg-shell: no dialog can be shown\n", stderr);
     return Verdict::kGoOn;
   }
   scene::RaceScene dialog_scene(text_);
+  dialog_scene.SetDotsPerInch(scene().dots_per_inch());
   dialog_scene.Create(design);
-  const scene::Rect size = scene::ToPixels(design.client);
+  const scene::Rect client = scene::ToPixels(design.client, dialog_scene.twips_per_pixel());
+  const DialogSize size = DialogSizeHolding(client.width, client.height, start_scale_);
   OutputSurface dialog(connection_, design.caption, size.width, size.height);
+  dialog.SetScale(start_scale_);
+  if (scale_is_preferred_) dialog.FollowPreferredScale();
   dialog_ = &dialog;
   dialog_scene_ = &dialog_scene;
   dialog_clicked_ = false;
   while (!dialog.configured() && !dialog.closed()) DispatchOrEnd(-1);
-  dialog_scene.Resize(dialog.width(), dialog.height());
+  // Also when the scale changed before the first configure.
+  bool fit = true;
   while (!dialog.closed()) {
+    if (dialog.TakeResized() || fit) {
+      const DialogSize at_scale = DialogSizeHolding(client.width, client.height, dialog.scale());
+      dialog.SetFixedSize(at_scale.width, at_scale.height);
+      dialog.TakeResized();
+      dialog_scene.Resize(dialog.buffer_width(), dialog.buffer_height());
+      fit = false;
+    }
     dialog_scene.DrawChangedControls();
     if (dialog.frame_due()) dialog.Present(dialog_scene.canvas());
+    if (dialog.out_of_memory()) {
+      Fail("no memory for the " + std::to_string(dialog.buffer_width()) + "x" +
+           std::to_string(dialog.buffer_height()) + " buffers of the dialog");
+    }
+    connection_.Flush();
     DispatchOrEnd(-1);
     if (!dialog_clicked_) continue;
     dialog_clicked_ = false;
@@ -543,10 +566,15 @@ Verdict WaylandToolkit::RunModalDialog(const WindowDesign& design, DialogEvents&
   return Verdict::kGoOn;
 }
 
+// The pointer's place is in logical pixels; the buttons' in the buffer's.
 void WaylandToolkit::OnDialogButton(bool pressed) {
-  const bool over = connection_.pointer_surface() == dialog_->surface();
+  const bool over = connection_.pointer_surface() == dialog_->surface() && dialog_->width() > 0 &&
+                    dialog_->height() > 0;
+  const double x = over ? dialog_x_ * dialog_->buffer_width() / dialog_->width() : 0;
+  const double y = over ? dialog_y_ * dialog_->buffer_height() / dialog_->height() : 0;
   const std::optional<ControlId> button =
-      over ? dialog_scene_->ButtonAt(static_cast<int>(dialog_x_), static_cast<int>(dialog_y_))
+      over ? dialog_scene_->ButtonAt(static_cast<int>(std::floor(x)),
+                                     static_cast<int>(std::floor(y)))
            : std::nullopt;
   if (pressed) {
     dialog_pressed_ = button;

@@ -71,7 +71,6 @@ EM_BOOL OnFrame(double now_ms, void* user_data) {
 // The page runs the loop: after start-up the page's events and animation
 // frames call the core, and Run returns to the page at once.
 void WebToolkit::Run(const WindowDesign& design, SaverCore& core) {
-  core_ = &core;
   frames_.emplace(core);
   input_.emplace(core);
   placement_ = design.client;
@@ -166,7 +165,7 @@ void WebToolkit::OnPageResized() {
   }
   emscripten_set_canvas_element_size("#race", width, height);
   scene().Resize(width, height);
-  Handle(core_->OnDisplayChange());
+  Handle(input_->Handle(DisplayChangedEvent()));
 }
 
 // The page always runs the full-screen race: it has no modal loop to run

@@ -71,7 +71,6 @@ class WebToolkit final : public Platform,
 
   CanvasText text_;
   ClockSeededRandom random_{*this};
-  SaverCore* core_ = nullptr;
   std::optional<FrameCallbacks> frames_;
   std::optional<InputNormaliser> input_;
   TwipRect placement_;

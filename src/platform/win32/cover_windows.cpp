@@ -97,7 +97,7 @@ LRESULT CoverWindows::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
       return OnMouseMove(window, lparam);
     case WM_CLOSE:
       // Closed from outside: the saver ends as when its race window is.
-      events_.OnDestroyed();
+      input_.Handle(WindowClosedEvent());
       return 0;
     case WM_NCDESTROY:
       return OnNonClientDestroy(window);

@@ -195,7 +195,7 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_MOUSEMOVE:
       return OnMouseMove(lparam);
     case WM_DISPLAYCHANGE:
-      events_.OnDisplayChange();
+      input_.Handle(DisplayChangedEvent());
       break;
     case WM_CLOSE:
       return OnClose(window);
@@ -293,19 +293,18 @@ LRESULT RaceForm::OnMouseMove(LPARAM lparam) {
 // it first, and Wine holds the hiding of a full-screen window for two
 // seconds while it waits for a window manager that a bare X server lacks.
 LRESULT RaceForm::OnClose(HWND window) {
-  told_destroyed_ = true;
-  events_.OnDestroyed();
+  input_.Handle(WindowClosedEvent());
   DestroyWindow(window);
   return 0;
 }
 
 // Destroyed from outside, e.g. with the preview pane it lives in. The core
-// normally ends the program here; if it does not, the event loop ends.
+// normally ends the program here; if it does not, the event loop ends. The
+// normaliser tells a window closed first and destroyed then only once.
 LRESULT RaceForm::OnDestroy() {
   window_ = nullptr;
   surface_ = nullptr;
-  if (!told_destroyed_) events_.OnDestroyed();
-  told_destroyed_ = true;
+  input_.Handle(WindowClosedEvent());
   PostQuitMessage(0);
   return 0;
 }

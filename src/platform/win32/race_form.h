@@ -88,8 +88,6 @@ class RaceForm {
   std::map<ControlId, Control> controls_;
   HWND window_ = nullptr;
   HDC surface_ = nullptr;
-  // The core has heard that the window is going; it hears it once.
-  bool told_destroyed_ = false;
 };
 
 }  // namespace korvix::win32

@@ -9,8 +9,8 @@
 namespace korvix::x11 {
 
 CoverWindows::CoverWindows(const DisplayConnection& connection, const PixelFormat& format,
-                           RaceWindowEvents& events)
-    : connection_(connection), format_(format), events_(events) {}
+                           InputNormaliser& input)
+    : connection_(connection), format_(format), input_(input) {}
 
 CoverWindows::~CoverWindows() {
   for (Window window : windows_) XDestroyWindow(connection_.display(), window);
@@ -71,7 +71,7 @@ bool CoverWindows::Handle(const XEvent& event) {
     case DestroyNotify:
       // Closed from outside: ours are taken off the list before they go.
       std::erase(windows_, event.xdestroywindow.window);
-      events_.OnDestroyed();
+      input_.Handle(WindowClosedEvent());
       break;
   }
   return true;

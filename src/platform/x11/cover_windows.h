@@ -1,6 +1,6 @@
 // The black windows over every monitor but the primary one while a
 // full-screen race runs: borderless, untitled, above everything, the
-// pointer hidden over them. Their input reaches the race window's handlers.
+// pointer hidden over them. Their input goes to the race window's normaliser.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,14 +11,13 @@
 #include "platform/x11/pixmap_upload.h"
 #include "platform/x11/text_window.h"
 #include "toolkit/input.h"
-#include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
 
 class CoverWindows {
  public:
   CoverWindows(const DisplayConnection& connection, const PixelFormat& format,
-               RaceWindowEvents& events);
+               InputNormaliser& input);
   ~CoverWindows();
   CoverWindows(const CoverWindows&) = delete;
   CoverWindows& operator=(const CoverWindows&) = delete;
@@ -38,8 +37,7 @@ class CoverWindows {
 
   const DisplayConnection& connection_;
   PixelFormat format_;
-  RaceWindowEvents& events_;
-  InputNormaliser input_{events_};
+  InputNormaliser& input_;
   std::vector<Window> windows_;
   int origin_x_ = 0;
   int origin_y_ = 0;

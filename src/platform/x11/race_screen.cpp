@@ -35,8 +35,8 @@ TwipRect ToTwips(const PixelBox& place) {
 }
 
 RaceScreen::RaceScreen(const DisplayConnection& connection, FontCache& fonts,
-                       const PixmapUploader& uploader, RaceWindowEvents& events)
-    : connection_(connection), fonts_(fonts), uploader_(uploader), events_(events) {}
+                       const PixmapUploader& uploader, InputNormaliser& input)
+    : connection_(connection), fonts_(fonts), uploader_(uploader), input_(input) {}
 
 RaceScreen::~RaceScreen() {
   Display* display = connection_.display();
@@ -239,7 +239,7 @@ bool RaceScreen::Handle(const XEvent& event) {
       break;
     case DestroyNotify:
       window_ = None;
-      events_.OnDestroyed();
+      input_.Handle(WindowClosedEvent());
       break;
   }
   return true;

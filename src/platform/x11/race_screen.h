@@ -1,7 +1,7 @@
 // Form1 on an X screen: a black window with its labels and timing list as
 // child windows, and one hidden child window per picture box whose
 // background is the box's picture. Turns the window's X events into
-// RaceWindowEvents; decides nothing itself.
+// input events for the race window's normaliser; decides nothing itself.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,7 +16,6 @@
 #include "platform/x11/text_window.h"
 #include "toolkit/design.h"
 #include "toolkit/input.h"
-#include "toolkit/saver_core.h"
 
 namespace korvix::x11 {
 
@@ -44,7 +43,7 @@ struct RaceScreenSetup {
 class RaceScreen {
  public:
   RaceScreen(const DisplayConnection& connection, FontCache& fonts, const PixmapUploader& uploader,
-             RaceWindowEvents& events);
+             InputNormaliser& input);
   ~RaceScreen();
   RaceScreen(const RaceScreen&) = delete;
   RaceScreen& operator=(const RaceScreen&) = delete;
@@ -95,8 +94,7 @@ class RaceScreen {
   const DisplayConnection& connection_;
   FontCache& fonts_;
   const PixmapUploader& uploader_;
-  RaceWindowEvents& events_;
-  InputNormaliser input_{events_};
+  InputNormaliser& input_;
   PixelFormat format_;
   FontDesign window_font_;
   std::map<ControlId, Control> controls_;

@@ -75,6 +75,7 @@ X11Toolkit::~X11Toolkit() {
 void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   Display* display = connection_.display();
   events_ = std::make_unique<EndAtOnce<std::function<void()>>>(core, [this] { EndProgram(); });
+  input_.emplace(*events_);
   RaceScreenSetup setup;
   setup.parent = options_.hosted() ? host_ : connection_.root();
   setup.format = format_;
@@ -82,7 +83,7 @@ void X11Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   // manager may frame it (see Show).
   setup.override_redirect = options_.placement != Placement::kHostWindow;
   setup.takes_input = !options_.hosted();
-  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, *events_);
+  screen_ = std::make_unique<RaceScreen>(connection_, fonts_, uploader_, *input_);
   screen_->Create(design, setup);
   if (options_.hosted()) EndIfRefused(host_);
   if (options_.show_fps) StartFrameRateOverlay(design.font);
@@ -264,7 +265,7 @@ void X11Toolkit::OnRaceWindowMapped() {
 }
 
 void X11Toolkit::ReportPointerPosition() {
-  if (pointer_reported_ || events_ == nullptr) return;
+  if (pointer_reported_ || !input_) return;
   pointer_reported_ = true;
   Window root = None;
   Window child = None;
@@ -277,8 +278,8 @@ void X11Toolkit::ReportPointerPosition() {
                     &y, &buttons) == False) {
     return;
   }
-  events_->OnMouseMove(static_cast<float>(x) * kTwipsPerPixel,
-                       static_cast<float>(y) * kTwipsPerPixel);
+  input_->Handle(PointerMoveOf(static_cast<float>(x) * kTwipsPerPixel,
+                               static_cast<float>(y) * kTwipsPerPixel));
 }
 
 // A monitor plugged in or out, or a mode changed: the pace follows the
@@ -286,7 +287,7 @@ void X11Toolkit::ReportPointerPosition() {
 void X11Toolkit::OnDeskChanged() {
   desk_ = desk_watch_.Read();
   PaceAtRefresh();
-  if (!options_.hosted() && events_ != nullptr) events_->OnDisplayChange();
+  if (!options_.hosted() && input_) input_->Handle(DisplayChangedEvent());
 }
 
 // Hosted, the monitor the host's window shows on; else the primary one.
@@ -324,13 +325,12 @@ void X11Toolkit::StartFrameRateOverlay(const FontDesign& font) {
 }
 
 // The host owns its window's size (the saver daemon follows the monitors):
-// The host owns its window's size (the saver daemon follows the monitors):
 // the race goes on at the new size, as after a display change.
 void X11Toolkit::OnHostResized(int width, int height) {
   if (width == host_size_.width && height == host_size_.height) return;
   host_size_.width = width;
   host_size_.height = height;
-  if (events_ != nullptr) events_->OnDisplayChange();
+  if (input_) input_->Handle(DisplayChangedEvent());
 }
 
 // The host's window, or the pane, took ours with it.
@@ -384,9 +384,9 @@ std::vector<MonitorArea> X11Toolkit::Monitors() const {
 }
 
 void X11Toolkit::CoverMonitors(const std::vector<PixelRect>& covers) {
-  if (options_.hosted() || events_ == nullptr) return;
+  if (options_.hosted() || !input_) return;
   if (covers_ == nullptr && covers.empty()) return;
-  if (covers_ == nullptr) covers_ = std::make_unique<CoverWindows>(connection_, format_, *events_);
+  if (covers_ == nullptr) covers_ = std::make_unique<CoverWindows>(connection_, format_, *input_);
   const PixelBox primary = PrimaryArea();
   std::vector<PixelBox> places;
   for (const PixelRect& cover : covers) {

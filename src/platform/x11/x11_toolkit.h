@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "toolkit/clock_random.h"
 #include "toolkit/end_at_once.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input.h"
 #include "toolkit/ports.h"
 
 namespace korvix::x11 {
@@ -141,6 +143,9 @@ class X11Toolkit final : public Platform,
   PixelBox host_size_;
   Window pane_ = None;  // the preview's parent, once it has one
   std::unique_ptr<EndAtOnce<std::function<void()>>> events_;
+  // The race window's, its covers' and the desk's events reach the core
+  // through this one.
+  std::optional<InputNormaliser> input_;
   std::unique_ptr<RaceScreen> screen_;
   std::unique_ptr<CoverWindows> covers_;
   std::unique_ptr<FrameRateOverlay> frame_rate_;

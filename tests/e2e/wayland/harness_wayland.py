@@ -352,22 +352,80 @@ class KWinDesk(OtherDesk):
     name its platform plugin checks."""
 
     OUTPUT = "Virtual-0"
+    # What KWin says as it grants or refuses its restricted interfaces.
+    GRANT_LOG = "kwin_core.debug=true;KWIN_UTILS.debug=true"
 
-    def __init__(self, session, width, height, scale=None):
+    def __init__(self, session, width, height, scale=None, fake_input=False):
+        """With `fake_input`, the fake_input helper may type on this desk
+        (see inject())."""
+        helper = session.worker.helpers / "fake_input"
+        if fake_input and not helper.exists():
+            raise Skip("no fake_input helper: the build found no plasma-wayland-protocols")
+        self.fake_input = None
+
         def command(desk):
             binary = desk.runtime / "bin" / "kwin_wayland"
             binary.parent.mkdir()
             shutil.copy("/usr/bin/kwin_wayland", binary)
+            if fake_input:
+                self.fake_input = binary.parent / "fake_input"
+                shutil.copy(helper, self.fake_input)
+                self._grant_fake_input(desk.runtime, self.fake_input)
             if os.geteuid() == 0:
-                shutil.chown(binary.parent, "nobody", "nogroup")
+                for path in [binary.parent, *binary.parent.iterdir(), *desk.runtime.glob(".local/**/*"),
+                             *desk.runtime.glob(".local")]:
+                    shutil.chown(path, "nobody", "nogroup")
             return ["dbus-run-session", "--", str(binary), "--virtual", "--socket", desk.socket,
                     "--width", str(width), "--height", str(height), "--no-lockscreen",
                     *(["--scale", str(scale)] if scale else [])]
 
         super().__init__(session, "kwin", command,
-                         {"QT_QPA_PLATFORM": "offscreen", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"})
+                         {"QT_QPA_PLATFORM": "offscreen", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                          **({"QT_LOGGING_RULES": self.GRANT_LOG} if fake_input else {})})
         self.session = session
         check(wait_for(self._screenshot_works, 20, every=0.2), "KWin takes no screenshot")
+
+    @staticmethod
+    def _grant_fake_input(home, program):
+        """KWin offers org_kde_kwin_fake_input (and its other restricted
+        interfaces) only to a client whose executable a desktop file names
+        in Exec, with the interface in X-KDE-Wayland-Interfaces, and whose
+        /proc/PID/exe still hashes as that file does; to any other client
+        the global is not even announced. KWin finds the file in its own
+        data folder, $HOME/.local/share, through the KService cache that it
+        builds there itself."""
+        applications = home / ".local" / "share" / "applications"
+        applications.mkdir(parents=True)
+        (applications / "korvix-test-fake-input.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=korvix test input\nNoDisplay=true\n"
+            f"Exec={program}\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
+
+    def inject(self, *words, once=None):
+        """Runs fake_input with `words` ('key CODE', 'button', 'sleep MS'),
+        as KWin's user: KWin must read the client's /proc/PID/exe to trust
+        it. With `once`, fake_input connects first, so that the devices it
+        brings join KWin's seat, and sends only once `once()` holds (within
+        10 s). Returns the moments (time.monotonic) its keys and buttons
+        went."""
+        check(self.fake_input is not None, "this KWin was started without fake input")
+        process = subprocess.Popen([*as_nobody(), str(self.fake_input), *(["wait"] if once else []), *words],
+                                   env={"PATH": "/usr/bin:/bin", **self.env()}, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            ready = once is None or wait_for(lambda: process.poll() is not None or once(), 10, every=0.01)
+            if process.poll() is None and not ready:
+                raise TestFailure("what the input waits for did not come within 10 s")
+            out, err = process.communicate(b"\n", timeout=20)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if process.returncode != 0:
+            said = [line for line in Path(self.log.name).read_text(errors="replace").splitlines()
+                    if "org_kde_kwin_fake_input" in line or "trust" in line or "identify" in line
+                    or "desktop file" in line]
+            raise TestFailure(f"fake_input failed: {err.decode()[-300:]!r}; KWin said {said[-4:]}")
+        return [float(line.split(" at ")[1]) for line in out.decode().splitlines() if " at " in line]
 
     def _bus(self):
         """KWin's session bus, from its environment."""

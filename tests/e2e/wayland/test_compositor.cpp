@@ -6,6 +6,7 @@
 // clients did:
 //   ready SOCKET
 //   mapped OUTPUT WIDTHxHEIGHT     a surface's first buffer, on that output
+//                                  (a toplevel not full screen: the first)
 //   buffer OUTPUT WIDTHxHEIGHT     a later buffer of another size
 //   fullscreen OUTPUT              a toplevel asked for full screen there
 // It reads commands on standard input, one a line:
@@ -113,7 +114,14 @@ void SendConfigure(Server& server, TestSurface& surface) {
 
 void Commit(wl_client*, wl_resource* resource) {
   TestSurface* surface = SurfaceOf(resource);
-  if (surface->role != nullptr && !surface->configured) SendConfigure(*surface->server, *surface);
+  Server& server = *surface->server;
+  // A toplevel that asks for no output (a dialog) shows on the first, and
+  // is configured to its size, full screen, whatever size it asked for.
+  if (surface->role != nullptr && !surface->layer && surface->output == nullptr &&
+      !server.outputs.empty()) {
+    surface->output = &server.outputs.front();
+  }
+  if (surface->role != nullptr && !surface->configured) SendConfigure(server, *surface);
   if (surface->pending_buffer != nullptr) {
     wl_shm_buffer* shm = wl_shm_buffer_get(surface->pending_buffer);
     const int width = shm != nullptr ? wl_shm_buffer_get_width(shm) : 0;

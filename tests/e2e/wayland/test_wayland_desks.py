@@ -1,12 +1,15 @@
 """Korvix on the other compositors of real desks, and at the scales of
 HiDPI screens: KDE Plasma's KWin (the layer shell and fractional scales;
-a screenshot through its D-Bus interface), Weston (no layer shell: the
+a screenshot through its D-Bus interface; keys and a button through its
+fake-input protocol), Weston (no layer shell: the
 full-screen fallback, seen by its commits; a key through its window on an
 X display), and sway at whole scales. The
 buffers are read from the saver's own protocol log (WAYLAND_DEBUG)."""
 
+import re
 import signal
 import subprocess
+import threading
 import time
 
 from harness_wayland import (KWinDesk, WestonDesk, buffer_facts, check, e2e, race_shown, start_xvfb, wait_for)
@@ -55,6 +58,70 @@ def test_wayland_kwin_race_at_each_scale(s):
                 check(values <= facts[key], f"scale {scale}: {key} {facts[key]}, expected {values}")
             sigterm_ends(saver, f"KWin at scale {scale}")
             desk.stop()
+
+
+# (the input, fake_input's words for it, the saver's device that must have
+# entered its surface first): each ends the race with status 0. KWin's seat
+# has a keyboard from the start, a pointer only once fake_input binds.
+KWIN_INPUTS = [
+    ("key_a", ("key", "30"), "wl_keyboard"),
+    ("key_escape", ("key", "1"), "wl_keyboard"),
+    ("left_button", ("button",), "wl_pointer"),
+]
+
+
+def end_watch(saver, timeout):
+    """Watches the saver from another thread; a function that gives the
+    moment (time.monotonic) it was seen ended, or None, waiting for at most
+    `timeout` s from now."""
+    ended = []
+    deadline = time.monotonic() + timeout
+
+    def watch():
+        while time.monotonic() < deadline:
+            if not saver.running():
+                ended.append(time.monotonic())
+                return
+            time.sleep(0.001)
+
+    thread = threading.Thread(target=watch, daemon=True)
+    thread.start()
+
+    def moment():
+        thread.join(max(0.0, deadline - time.monotonic()) + 1)
+        return ended[0] if ended else None
+
+    return moment
+
+
+def input_ends(s, desk, saver, name, words, device):
+    check(wait_for(lambda: race_shown(desk.screenshot()), 15, every=0.3),
+          f"the race did not show on KWin: {s.stderr_of(saver)[-300:]!r}")
+    check(saver.running(), "the saver ended before the input")
+    ended = end_watch(saver, 25)  # the input may wait up to 10 s for its device
+    entered = re.compile(device + r"@\d+\.enter\(")
+    sent = desk.inject(*words, once=lambda: entered.search(s.stderr_of(saver)))
+    check(len(sent) == 1, f"fake_input told {sent}")
+    end = ended()
+    check(end is not None, f"{name} did not end the saver on KWin")
+    check(end >= sent[0], f"the saver ended {1000 * (sent[0] - end):.0f} ms before {name}")
+    check(saver.popen.returncode == 0, f"status {saver.popen.returncode} after {name}")
+    s.note(f"KWin: {name} to the end {1000 * (end - sent[0]):.1f} ms")
+
+
+@e2e(screen=(1024, 768), group="wayland_kwin", cost=20)
+def test_wayland_kwin_input_ends_the_race(s):
+    """Keys and a button injected through KWin's own fake-input protocol
+    end the race with status 0, after the input and not before; the time
+    from the input to the end is noted."""
+    desk = KWinDesk(s, 1280, 720, fake_input=True)
+    for name, words, device in KWIN_INPUTS:
+        with s.part(name):
+            saver = s.saver(env={**desk.env(), **DEBUG})
+            try:
+                input_ends(s, desk, saver, name, words, device)
+            finally:
+                saver.stop()  # the next part's saver would find this one
 
 
 @e2e(screen=(1024, 768), group="wayland_weston", cost=10)

@@ -125,3 +125,41 @@ def test_wayland_viewport_black_output_and_its_protocol_error(s):
     compositor.command("error viewport")
     message = failure_message(s, saver, "after an error on its viewport")
     check("protocol error" in message and "wp_viewport" in message, f"no clear message: {message!r}")
+
+
+# (the whole scale the outputs tell, the settings dialog's first buffer):
+# a scale of 0 is no scale; 3708 x 1056 twips at 96 dots per inch a scale
+# unit, in buffers of whole logical pixels. The compositor configures the
+# dialog full screen at its output's size, which the dialog does not take.
+DIALOG_SCALE_CASES = [("0", "mapped 1 247x70"), ("1", "mapped 1 247x70"), ("2", "mapped 1 494x142"),
+                      ("3", "mapped 1 744x213")]
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=8)
+def test_wayland_dialog_at_whole_scales_keeps_its_size(s):
+    for scale, mapped in DIALOG_SCALE_CASES:
+        with s.part(f"scale_{scale}"):
+            compositor = TestCompositor(s, "--scale", scale, "--viewporter")
+            saver = s.saver("--wayland", "/c", env=compositor.env())
+            try:
+                check(compositor.wait_line(mapped), f"scale {scale}: {compositor.seen()} {s.stderr_of(saver)!r}")
+                time.sleep(0.3)
+                check(saver.running(), f"scale {scale}: the dialog ended: {s.stderr_of(saver)!r}")
+                check(not any(line.startswith("buffer 1") for line in compositor.seen()),
+                      f"scale {scale}: the dialog took another size: {compositor.seen()}")
+            finally:
+                saver.stop()
+
+
+@e2e(screen=(1024, 768), group="wayland_test_compositor", cost=5)
+def test_wayland_dialog_viewport_error_and_absurd_scale_end_with_a_message(s):
+    compositor = TestCompositor(s, "--viewporter", "--scale", "2")
+    saver = s.saver("--wayland", "/a", env=compositor.env())
+    check(compositor.wait_line("mapped 1 510x142"), f"no password dialog: {compositor.seen()} {s.stderr_of(saver)!r}")
+    compositor.command("error viewport")
+    message = failure_message(s, saver, "after an error on its dialog's viewport")
+    check("protocol error" in message and "wp_viewport" in message, f"no clear message: {message!r}")
+    absurd = TestCompositor(s, "--scale", "100000")
+    saver = s.saver("--wayland", "/c", env=absurd.env())
+    message = failure_message(s, saver, "on outputs of an absurd scale")
+    check("TEST-1" in message and "scale of 100000" in message, f"no clear message: {message!r}")
