@@ -111,6 +111,149 @@ TEST_F(OnCompositor, ACanvasDrawnStraightKeepsAllItDrewAcrossTheBuffers) {
   EXPECT_LE(surface.buffers().copied_pixels(), 2 * whole + small_damage);
 }
 
+RgbImage Image(int width, int height, std::uint32_t rgb) {
+  return RgbImage{width, height,
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgb)};
+}
+
+// What a frame draws, as the race draws it: sprites copied, areas
+// filled, texts blended or stamped over whatever lies there.
+struct FrameScript {
+  const char* what;
+  int frames;
+  // Shapes a frame, each drawn as `kind` says.
+  int shapes;
+  enum Kind { kBlits, kFills, kBlends, kStamps, kMixed } kind;
+  // Each shape moves this many pixels up a frame (0: placed anew each frame).
+  int climb;
+  // Only every so many frames draws anything.
+  int every;
+};
+
+void PrintTo(const FrameScript& script, std::ostream* out) { *out << script.what; }
+
+class StraightFrames : public ::testing::TestWithParam<FrameScript> {
+ protected:
+  void SetUp() override {
+    connection_ = WaylandConnection::Open({});
+    ASSERT_NE(connection_, nullptr) << "no compositor on WAYLAND_DISPLAY";
+    connection_->Start(events_);
+    ASSERT_FALSE(connection_->outputs().empty());
+  }
+  NoEvents events_;
+  std::unique_ptr<WaylandConnection> connection_;
+};
+
+// A canvas drawn straight into the two buffers takes what the free one
+// lacks only where the frame does not draw over it: every buffer that goes
+// out still shows, pixel for pixel, the frame drawn whole in memory of its
+// own, frame after frame.
+TEST_P(StraightFrames, EveryBufferSentShowsTheWholeFrame) {
+  const FrameScript& script = GetParam();
+  const Output& output = *connection_->outputs().front();
+  OutputSurface surface(*connection_, output, "test");
+  const auto dispatch_until = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      if (!connection_->Dispatch(20, -1)) return false;
+    }
+    return done();
+  };
+  ASSERT_TRUE(dispatch_until([&] { return surface.configured(); }));
+  const int width = surface.width();
+  const int height = surface.height();
+  scene::Canvas straight;
+  scene::Canvas whole;
+  straight.Resize(width, height);
+  whole.Resize(width, height);
+  surface.DrawStraight(straight);
+
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  struct Shape {
+    int x, y, w, h;
+  };
+  std::vector<Shape> shapes;
+  for (int i = 0; i < script.shapes; ++i) {
+    const int w = 8 + static_cast<int>(next(60));
+    const int h = 8 + static_cast<int>(next(60));
+    shapes.push_back({static_cast<int>(next(static_cast<std::uint32_t>(width - w))),
+                      static_cast<int>(next(static_cast<std::uint32_t>(height - h))), w, h});
+  }
+  std::vector<std::uint8_t> mask(68 * 68);
+  for (std::uint8_t& coverage : mask)
+    coverage = static_cast<std::uint8_t>(next(4) == 0 ? 0 : next(256));
+  std::vector<std::uint32_t> cell(mask.size());
+
+  long sent = 0;
+  for (int frame = 0; frame < script.frames; ++frame) {
+    ASSERT_TRUE(dispatch_until([&] { return surface.frame_due(); })) << "no frame callback";
+    if (frame % script.every == 0) {
+      for (std::size_t i = 0; i < shapes.size(); ++i) {
+        Shape& shape = shapes[i];
+        if (script.climb == 0) {
+          shape.x = static_cast<int>(next(static_cast<std::uint32_t>(width - shape.w)));
+          shape.y = static_cast<int>(next(static_cast<std::uint32_t>(height - shape.h)));
+        } else {
+          shape.y = shape.y >= script.climb ? shape.y - script.climb : height - shape.h;
+        }
+        const std::uint32_t rgb = 0x00010101u * static_cast<std::uint32_t>(frame + 1) ^
+                                  static_cast<std::uint32_t>(i * 0x00402010u);
+        FrameScript::Kind kind = script.kind;
+        if (kind == FrameScript::kMixed) kind = static_cast<FrameScript::Kind>((i + frame) % 4);
+        for (std::uint32_t& pixel : cell) pixel = rgb ^ 0x00FFFFFFu;
+        for (scene::Canvas* canvas : {&straight, &whole}) {
+          switch (kind) {
+            case FrameScript::kBlits:
+              canvas->Blit(Image(shape.w, shape.h, rgb), shape.x, shape.y, shape.w, shape.h);
+              break;
+            case FrameScript::kFills:
+              canvas->Fill({shape.x, shape.y, shape.w, shape.h}, rgb);
+              break;
+            case FrameScript::kBlends:
+              canvas->Blend(shape.x, shape.y, mask.data(), shape.w, shape.h, 68, rgb,
+                            {0, 0, width, height});
+              break;
+            default:
+              canvas->Stamp(shape.x, shape.y, mask.data(), cell.data(), shape.w, shape.h,
+                            {shape.x + 2, shape.y + 2, shape.w, shape.h});
+              break;
+          }
+        }
+      }
+    }
+    whole.damage().Take();
+    if (!surface.Present(straight)) continue;
+    ++sent;
+    ASSERT_TRUE(straight.lacking().empty()) << "sent with parts it lacked";
+    long differing = 0;
+    int first = -1;
+    for (int at = 0; at < width * height; ++at) {
+      if (straight.data()[at] == whole.data()[at]) continue;
+      if (first < 0) first = at;
+      ++differing;
+    }
+    ASSERT_EQ(differing, 0) << script.what << ": frame " << frame << " differs first at "
+                            << first % width << "," << first / width;
+  }
+  EXPECT_GE(sent, script.frames / script.every - 2) << "frames were held back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, StraightFrames,
+    ::testing::Values(
+        FrameScript{"cars climbing two pixels a frame", 40, 22, FrameScript::kBlits, 2, 1},
+        FrameScript{"areas filled anew each frame", 30, 12, FrameScript::kFills, 0, 1},
+        FrameScript{"texts blended over the last frame", 30, 12, FrameScript::kBlends, 0, 1},
+        FrameScript{"glyphs stamped within a clip", 30, 12, FrameScript::kStamps, 3, 1},
+        FrameScript{"all kinds over one another", 40, 30, FrameScript::kMixed, 1, 1},
+        FrameScript{"more than a buffer keeps apart", 20, 90, FrameScript::kMixed, 0, 1},
+        FrameScript{"drawn every third frame", 30, 22, FrameScript::kMixed, 2, 3}),
+    korvix::testing::PrintedCaseName());
+
 TEST_F(OnCompositor, ProtocolErrorIsToldInASentence) {
   // A pool of no size is refused: wl_shm's error invalid_stride (1).
   const int fd = memfd_create("test", MFD_CLOEXEC);
@@ -356,6 +499,90 @@ TEST(Text, TheRaceDamagesEachCarAloneNotTheGapsBetween) {
   const scene::Rect label = scene.PlaceOf(1);
   EXPECT_LE(damaged, cars + label.width * label.height) << "gaps between the cars were damaged";
 }
+
+// Cars as the race moves them, with the clock and the tower changed in the
+// same frames.
+struct CarRun {
+  const char* what;
+  int cars;
+  // Columns of cars, from the first's left edge a step apart.
+  int columns;
+  // Pixels between one car's top and the next's in its column.
+  int spacing;
+  // Pixels up a frame.
+  int climb;
+  int left_column;
+  int column_step;
+};
+
+void PrintTo(const CarRun& run, std::ostream* out) { *out << run.what; }
+
+class CarDamage : public ::testing::TestWithParam<CarRun> {};
+
+// However the cars lie, apart or over one another and the texts, the
+// frame's damage covers every pixel that changed: what it leaves out would
+// never reach the screen.
+TEST_P(CarDamage, CoversEveryChangedPixel) {
+  const CarRun& run = GetParam();
+  scene::FreeTypeText painter;
+  scene::RaceScene scene(painter);
+  WindowDesign design = LabelDesign(4500);
+  ControlDesign car = MakeControl(3, ControlKind::kPicture, {0, 0, 675, 1500});
+  car.picture = PictureSource::kCar;
+  car.visible = false;
+  design.controls.push_back(car);
+  ControlDesign tower = MakeControl(4, ControlKind::kList, {300, 900, 5300, 4400});
+  tower.fore = kWhite;
+  design.controls.push_back(tower);
+  scene.Create(design);
+  const int width = 1400;
+  const int height = 1700;
+  scene.Resize(width, height);
+  for (int row = 0; row < 22; ++row) scene.ListAppend(4, "Car " + std::to_string(row));
+  scene.DrawChangedControls();
+  scene.canvas().damage().Take();
+
+  for (int frame = 0; frame < 24; ++frame) {
+    const std::vector<std::uint32_t> before(scene.canvas().data(),
+                                            scene.canvas().data() + width * height);
+    scene.SetText(1, "0:00:03:" + std::to_string(300 + 17 * frame));
+    scene.ListRemove(4, frame % 22);
+    scene.ListInsert(4, (frame * 7) % 22, "Car " + std::to_string(frame));
+    for (int place = 0; place < run.cars; ++place) {
+      const int x = run.left_column + place % run.columns * run.column_step;
+      const int y = 300 + place / run.columns * run.spacing - run.climb * frame;
+      scene.Blit(3, x, y, 45, 100);
+    }
+    scene.DrawChangedControls();
+    std::vector<bool> covered(static_cast<std::size_t>(width) * height);
+    for (const scene::Rect& rect : scene.canvas().damage().rects()) {
+      const scene::Rect at = scene::Intersect(rect, {0, 0, width, height});
+      for (int y = at.y; y < at.y + at.height; ++y) {
+        for (int x = at.x; x < at.x + at.width; ++x)
+          covered[static_cast<std::size_t>(y) * width + x] = true;
+      }
+    }
+    long uncovered = 0;
+    int first = -1;
+    for (int at = 0; at < width * height; ++at) {
+      const auto i = static_cast<std::size_t>(at);
+      if (covered[i] || scene.canvas().data()[at] == before[i]) continue;
+      if (first < 0) first = at;
+      ++uncovered;
+    }
+    ASSERT_EQ(uncovered, 0) << run.what << ": frame " << frame << " left out " << first % width
+                            << "," << first / width;
+    scene.canvas().damage().Take();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, CarDamage,
+    ::testing::Values(CarRun{"the grid, cars apart", 22, 2, 120, 2, 1200, -300},
+                      CarRun{"a pack, cars over one another", 22, 2, 40, 3, 1200, 20},
+                      CarRun{"cars over the clock and the tower", 22, 2, 60, 12, 20, 20},
+                      CarRun{"more cars than rectangles kept apart", 44, 6, 200, 1, 150, 200}),
+    korvix::testing::PrintedCaseName());
 
 struct CellCase {
   const char* what;
