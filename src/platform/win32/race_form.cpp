@@ -152,6 +152,17 @@ void RaceForm::SetFontSize(ControlId id, float points) {
   control.font = std::move(resized);
 }
 
+SIZE RaceForm::ScreenPixels() {
+  const bool top_level =
+      window_ != nullptr && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) == 0;
+  if (!top_level || !screen_pixels_) {
+    const SIZE pixels{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!top_level) return pixels;
+    screen_pixels_ = pixels;
+  }
+  return *screen_pixels_;
+}
+
 const RaceForm::Control* RaceForm::FindControl(HWND window) const {
   for (const auto& [id, control] : controls_) {
     if (control.window == window) return &control;
@@ -195,6 +206,7 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_MOUSEMOVE:
       return OnMouseMove(lparam);
     case WM_DISPLAYCHANGE:
+      screen_pixels_.reset();
       events_.OnDisplayChange();
       break;
     case WM_CLOSE:

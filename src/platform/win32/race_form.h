@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/picture_box.h"
@@ -50,6 +51,13 @@ class RaceForm {
   // Replaces the control's own font by one `points` large.
   void SetFontSize(ControlId id, float points);
 
+  // The primary screen's size in pixels. GetSystemMetrics asks Wine's
+  // display cache each time, a quarter of a millisecond, and the grid reads
+  // the size for every car: a top-level window, which hears of every change
+  // of mode, keeps it until the next; a child in a preview pane, which does
+  // not, reads it each time.
+  SIZE ScreenPixels();
+
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
@@ -90,6 +98,7 @@ class RaceForm {
   HDC surface_ = nullptr;
   // The core has heard that the window is going; it hears it once.
   bool told_destroyed_ = false;
+  std::optional<SIZE> screen_pixels_;
 };
 
 }  // namespace korvix::win32

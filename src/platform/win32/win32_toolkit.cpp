@@ -58,8 +58,10 @@ TwipScale Win32Toolkit::TwipsPerPixel() const { return screen_.twip_scale(); }
 
 TwipSize Win32Toolkit::Size() const {
   const TwipScale scale = screen_.twip_scale();
-  return {static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
-          static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+  const SIZE pixels = form_ != nullptr
+                          ? form_->ScreenPixels()
+                          : SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {static_cast<float>(pixels.cx) * scale.x, static_cast<float>(pixels.cy) * scale.y};
 }
 
 std::vector<MonitorArea> Win32Toolkit::Monitors() const {
