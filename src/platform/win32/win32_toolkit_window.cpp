@@ -28,10 +28,13 @@ void Win32Toolkit::SetPlacement(const TwipRect& place) {
 TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(FormWindow())); }
 
 // A preview inside its pane is shown without activation: the host, or a
-// full-screen saver beside it, keeps the keyboard.
+// full-screen saver beside it, keeps the keyboard. The window is put on top
+// while it is still hidden and shown once: Wine restacks a shown full-screen
+// window at the X server, a few milliseconds before the first frame.
 void Win32Toolkit::Show(bool on_top) {
-  SetVisibleStyle(FormWindow(), true);
-  if (on_top) SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (on_top) {
+    SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
