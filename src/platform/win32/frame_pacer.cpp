@@ -81,6 +81,7 @@ void FramePacer::NoteDeadline(std::optional<std::int64_t> deadline) {
 // loop dispatched, and this wait consumes that signal. A repaint that waits
 // for the frame does not wake it.
 Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
+  if (before_wait_ != nullptr) before_wait_(before_wait_context_);
   NoteDeadline(deadline);
   const DWORD wake_on = folding_paints_ ? QS_ALLINPUT & ~QS_PAINT : QS_ALLINPUT;
   for (;;) {

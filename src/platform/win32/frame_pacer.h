@@ -26,6 +26,13 @@ class FramePacer final : public LoopPlatform {
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
 
+  // Called each time before the thread waits: what the frame left to draw
+  // goes out first.
+  void SetBeforeWait(void (*before_wait)(void*), void* context) {
+    before_wait_ = before_wait;
+    before_wait_context_ = context;
+  }
+
   // Deadlines one refresh of the primary display apart.
   FrameDeadlines& deadlines() { return deadlines_; }
 
@@ -45,6 +52,8 @@ class FramePacer final : public LoopPlatform {
   LONGLONG ticks_per_second_ = 1;
   FrameDeadlines deadlines_{1};
   MessageTaker take_first_;
+  void (*before_wait_)(void*) = nullptr;
+  void* before_wait_context_ = nullptr;
   // The deadline waited for, and whether it is a frame's: repaints then
   // wait for it.
   std::optional<std::int64_t> deadline_;

@@ -25,6 +25,8 @@ void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   if (!form_->Create(design)) return;
   events_->Check(core.OnLoad());
   if (FormWindow() != nullptr) Show(false);
+  pacer_.SetBeforeWait([](void* self) { static_cast<Win32Toolkit*>(self)->DrawQueuedBlits(); },
+                       this);
   events_->Check(RunSaverLoop(core, pacer_, pacer_.deadlines()));
 }
 
@@ -56,10 +58,22 @@ std::uint64_t Win32Toolkit::FineTicks() const {
 // System DPI, as the manifest declares the saver system-aware.
 TwipScale Win32Toolkit::TwipsPerPixel() const { return screen_.twip_scale(); }
 
+// Read again after each display change the race window has heard of; a
+// window inside a preview pane hears of none, so it always reads.
 TwipSize Win32Toolkit::Size() const {
+  const bool top_level =
+      FormWindow() != nullptr && (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) == 0;
+  if (top_level && size_ && size_display_changes_ == form_->display_changes()) return *size_;
   const TwipScale scale = screen_.twip_scale();
-  return {static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
-          static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+  const TwipSize size{static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
+                      static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+  if (top_level) {
+    size_ = size;
+    size_display_changes_ = form_->display_changes();
+  } else {
+    size_.reset();
+  }
+  return size;
 }
 
 std::vector<MonitorArea> Win32Toolkit::Monitors() const {

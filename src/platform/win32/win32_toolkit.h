@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,7 @@ class Win32Toolkit final : public Platform,
   [[noreturn]] static void EndProcess();
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;
+  void DrawQueuedBlits();
 
   HINSTANCE instance_;
   ScreenMetrics screen_;
@@ -84,6 +86,11 @@ class Win32Toolkit final : public Platform,
   std::unique_ptr<RaceForm> form_;
   std::unique_ptr<CoverWindows> covers_;
   ModalDialog* open_dialog_ = nullptr;
+  // The screen's size as last read, and the race window's display changes
+  // then: reading it asks wineserver under Wine, and the lights read it
+  // every frame.
+  mutable std::optional<TwipSize> size_;
+  mutable unsigned size_display_changes_ = 0;
   // The full-screen mark, held until the process ends.
   HANDLE full_screen_mark_ = nullptr;
 };
