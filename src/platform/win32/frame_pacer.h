@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/win32/message_queue.h"
 #include "toolkit/frame_loop.h"
 
@@ -43,6 +45,9 @@ class FramePacer final : public LoopPlatform {
 
  private:
   DWORD MillisecondsUntil(std::int64_t deadline, bool& timer_set);
+  std::int64_t Microseconds(std::int64_t ticks) const;
+  bool SleepsArePrecise(bool may_try);
+  void SleepPrecisely(std::int64_t ticks);
   void NoteDeadline(std::optional<std::int64_t> deadline);
   Dispatched DispatchInput();
   Dispatched DispatchOthersUntilDue();
@@ -58,6 +63,10 @@ class FramePacer final : public LoopPlatform {
   // wait for it.
   std::optional<std::int64_t> deadline_;
   bool folding_paints_ = false;
+  // Whether a short sleep lasts what it asked (unknown until the first
+  // frame with time to spare), and ntdll's sleep.
+  std::optional<bool> precise_sleeps_;
+  LONG(WINAPI* delay_)(BOOLEAN, const LARGE_INTEGER*) = nullptr;
   // WM_QUIT has come (the race window is gone): the loop ends.
   bool quitting_ = false;
 };
