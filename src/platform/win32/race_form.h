@@ -53,6 +53,9 @@ class RaceForm {
   // its own. Called before the thread waits, and before the window is drawn
   // on otherwise.
   void DrawQueuedBlits();
+  // The window was drawn on, or its controls changed: every blit is drawn
+  // again.
+  void ForgetShownBlits() { blits_.Forget(); }
   // WM_DISPLAYCHANGE messages so far: what was read of the screen before
   // the last one may be stale.
   unsigned display_changes() const { return display_changes_; }

@@ -58,10 +58,12 @@ void Win32Toolkit::ShowText(ControlId label, std::string_view text) {
   if (SetTextIfChanged(ControlWindow(label), Widen(text))) HandOverDrawing();
 }
 
-// Places in the race window's client coordinates.
+// Places in the race window's client coordinates. A control moved or
+// hidden uncovers what it clipped away from the blits.
 void Win32Toolkit::Arrange(const std::vector<ControlLayout>& controls) {
   if (form_ == nullptr) return;
   form_->DrawQueuedBlits();
+  form_->ForgetShownBlits();
   for (const ControlLayout& layout : controls) {
     if (layout.place) MoveInParent(ControlWindow(layout.control), screen_.ToPixels(*layout.place));
     if (layout.points) form_->SetFontSize(layout.control, *layout.points);
