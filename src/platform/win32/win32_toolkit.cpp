@@ -25,6 +25,8 @@ void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   if (!form_->Create(design)) return;
   events_->Check(core.OnLoad());
   if (FormWindow() != nullptr) Show(false);
+  pacer_.SetBeforeWait([](void* self) { static_cast<Win32Toolkit*>(self)->DrawQueuedBlits(); },
+                       this);
   events_->Check(RunSaverLoop(core, pacer_, pacer_.deadlines()));
 }
 
