@@ -44,6 +44,25 @@ Blit At(ControlId picture, std::int32_t x, std::int32_t y, std::int32_t w = 10,
   return {picture, {x, y, x + w, y + h}, false};
 }
 
+// Whether a blit of one group shares a pixel with a blit of another: the
+// display would then be handed a half-drawn overlap between two groups.
+bool GroupsMeet(const std::vector<Blit>& taken) {
+  std::vector<int> group_of;
+  for (const Blit& blit : taken) {
+    group_of.push_back(group_of.empty() ? 0 : group_of.back() + (blit.new_group ? 1 : 0));
+  }
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    for (std::size_t j = i + 1; j < taken.size(); ++j) {
+      const PixelRect& a = taken[i].place;
+      const PixelRect& b = taken[j].place;
+      const bool meet =
+          a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      if (meet && group_of[i] != group_of[j]) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<Blit> TakeFrame(BlitBatch& batch, const std::vector<Blit>& frame) {
   for (const Blit& blit : frame) batch.Add(blit.picture, blit.place);
   return batch.Take(kWidth, kHeight);
@@ -159,8 +178,10 @@ TEST(BlitBatch, LeavesWhatDrawingInOrderLeaves) {
       }
     }
     for (const Blit& blit : blits) plain.Draw(blit);
-    for (const Blit& blit : TakeFrame(batch, blits)) batched.Draw(blit);
+    const std::vector<Blit> taken = TakeFrame(batch, blits);
+    for (const Blit& blit : taken) batched.Draw(blit);
     ASSERT_EQ(plain.pixels, batched.pixels) << "frame " << frame;
+    ASSERT_FALSE(GroupsMeet(taken)) << "frame " << frame;
     last = blits;
   }
 }
