@@ -39,6 +39,13 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
           std::max(a.bottom, b.bottom)};
 }
 
+// Joined, the rectangle grows no wider than the wider of the two: a column
+// of cars goes as one hand-over, however far apart they stand in it, its
+// spare pixels no more than the column's strip of the window.
+bool Stacked(const PixelRect& a, const PixelRect& b) {
+  return (a.left <= b.left && b.right <= a.right) || (b.left <= a.left && a.right <= b.right);
+}
+
 bool LeftOf(const PixelRect& a, const PixelRect& b) {
   return a.left != b.left ? a.left < b.left : a.top < b.top;
 }
@@ -102,7 +109,8 @@ std::vector<Blit> BlitBatch::Take(std::int32_t width, std::int32_t height) {
   if (shown_.size() > kMostShown) shown_.erase(shown_.begin(), shown_.end() - kMostShown);
 
   // Clusters share no pixel: from left to right, top to bottom, as many
-  // together as keep their rectangle close around them.
+  // together as keep their rectangle close around them or stand in one
+  // column.
   std::vector<Cluster> clusters = Clusters(clipped);
   // An insertion sort, stable: a frame has a few dozen clusters at most.
   for (std::size_t i = 1; i < clusters.size(); ++i) {
@@ -118,7 +126,8 @@ std::vector<Blit> BlitBatch::Take(std::int32_t width, std::int32_t height) {
     const PixelRect joined = Union(bounds, cluster.bounds);
     const std::int64_t area = Area(cluster.bounds);
     const bool first = ordered.empty();
-    const bool apart = first || Area(joined) > kMostSpareArea * (covered + area);
+    const bool apart = first || (!Stacked(bounds, cluster.bounds) &&
+                                 Area(joined) > kMostSpareArea * (covered + area));
     bounds = apart ? cluster.bounds : joined;
     covered = apart ? area : covered + area;
     for (std::size_t i : cluster.members) {
