@@ -363,9 +363,25 @@ def desk_rows(records):
     return rows
 
 
+def measure_startup(stage, program):
+    """Start-up alone: the launch to the map and to the first drawn frame."""
+    process, started, mapped, ended, exit_thread = stage.start_watched(program)
+    if mapped is None:
+        raise RuntimeError(f"{program.name}: no full-screen window appeared")
+    record = {"program": program.name, "load_average": os.getloadavg()[0],
+              "startup_ms": (mapped - started) * 1000.0,
+              "first_drawn_ms": (stage.drawn - started) * 1000.0 if stage.drawn else None}
+    sleep_until(mapped + 1.0)
+    stage.watch("key")
+    exit_thread.join(10)
+    return record
+
+
 def run_pair_member(prefix, program, size, options, cpu=None):
     stage = Stage(prefix, *size, options.xwatch, options.refresh, cpu)
     try:
+        if options.startup_only:
+            return measure_startup(stage, program)
         record = measure_run(stage, program, options)
         record["close_ms"] = measure_close(stage, program)
     finally:
@@ -437,9 +453,14 @@ def row_values(records, key):
     return pick(records, key)
 
 
-def rows_for(size, saver_runs, baseline_runs, late, refresh_hz=REFRESH_HZ):
+STARTUP_KEYS = ("startup_ms", "first_drawn_ms", "load_average")
+
+
+def rows_for(size, saver_runs, baseline_runs, late, refresh_hz=REFRESH_HZ, keys=None):
     rows = []
     for key, label, unit, target in ROWS:
+        if keys is not None and key not in keys:
+            continue
         label = label.format(late=late)
         saver, baseline = row_values(saver_runs, key), row_values(baseline_runs, key)
         if isinstance(saver, list):
@@ -496,6 +517,8 @@ def main():
     parser.add_argument("--json", required=True, help="where the section's JSON goes")
     parser.add_argument("--pin", action="store_true", help="each run on one CPU, a different one each pair")
     parser.add_argument("--refresh", type=float, help="an Xorg dummy display at this refresh rate, not Xvfb")
+    parser.add_argument("--startup-only", action="store_true",
+                        help="only the start-up figures: no samples, floods or second desk")
     options = parser.parse_args()
     options.xwatch = Path(options.xwatch).resolve()
 
@@ -528,15 +551,18 @@ def main():
                     runs.append(record)
             summaries[size_text] = {name: summarise(records) for name, records in by_program.items()}
             refresh_hz = by_program["saver"][0].get("refresh_hz", REFRESH_HZ)
-            rows += rows_for(size_text, by_program["saver"], by_program["baseline"], options.late, refresh_hz)
+            rows += rows_for(size_text, by_program["saver"], by_program["baseline"], options.late, refresh_hz,
+                             STARTUP_KEYS if options.startup_only else None)
+            if options.startup_only:
+                continue
             print(f"bench: {size_text}: the saver under floods of messages", file=sys.stderr, flush=True)
             rows += flood_rows(size_text, run_floods(prefix, size, options))
         desk = []
-        for pair in range(options.pairs):
+        for pair in range(0 if options.startup_only else options.pairs):
             print(f"bench: two monitors {pair + 1}/{options.pairs}", file=sys.stderr, flush=True)
             desk.append(measure_desk(prefix, options))
-        rows += desk_rows(desk)
-        rows += growth_rows(summaries)
+        rows += desk_rows(desk) if desk else []
+        rows += [] if options.startup_only else growth_rows(summaries)
         scr = Path(options.saver).stat().st_size
         rows.append({"figure": ".scr size", "key": "scr_bytes", "size": "", "unit": "bytes", "saver": scr,
                      "baseline": (helpers / "korvix_baseline.exe").stat().st_size,

@@ -30,9 +30,11 @@ DENIED = [
 RUNTIME_NEEDS = {"msvcrt.dll!fwrite", "msvcrt.dll!fputs", "msvcrt.dll!fputc", "msvcrt.dll!fprintf",
                  "msvcrt.dll!vfprintf"}
 # DLLs the image names as text: its imports, dwmapi.dll (the frame pacer's
-# optional compositor clock) and advapi32.dll (the C++ runtime's random
-# source, SystemFunction036).
-LOADABLE_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "dwmapi.dll", "advapi32.dll"}
+# optional compositor clock), ntdll.dll (already in every process: the frame
+# pacer's short sleep, NtDelayExecution, the only name it looks up there) and
+# advapi32.dll (the C++ runtime's random source, SystemFunction036).
+LOADABLE_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "dwmapi.dll", "ntdll.dll",
+                 "advapi32.dll"}
 
 
 def pe_imports(data):

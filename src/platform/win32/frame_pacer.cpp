@@ -25,6 +25,26 @@ DWORD DisplayRefreshHz() {
   return hz >= kLowestPlausibleHz && hz <= kHighestPlausibleHz ? hz : kDefaultRefreshHz;
 }
 
+// How long before a frame's deadline the timer wakes the thread when short
+// sleeps are precise: wineserver wakes a timer's waiters up to a
+// millisecond late (it sleeps in whole milliseconds), which the frames
+// would show as gaps a millisecond apart.
+constexpr LONGLONG kLeadMicroseconds = 1'500;
+// A sleep this short that overshoots by more than this is not precise.
+constexpr LONGLONG kProbeMicroseconds = 200;
+constexpr LONGLONG kMostOvershootMicroseconds = 400;
+
+using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, const LARGE_INTEGER* interval);
+
+// ntdll's relative sleep in 100-nanosecond units, without a message wait:
+// under Wine a plain select() of the microseconds asked.
+DelayExecution FindDelayExecution() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return nullptr;
+  return reinterpret_cast<DelayExecution>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
+}
+
 HANDLE CreateFrameTimer() {
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                         TIMER_ALL_ACCESS);
@@ -56,6 +76,31 @@ std::int64_t FramePacer::Ticks(int milliseconds) const {
   return ticks_per_second_ * milliseconds / 1000;
 }
 
+std::int64_t FramePacer::Microseconds(std::int64_t ticks) const {
+  return ticks * 1'000'000 / ticks_per_second_;
+}
+
+void FramePacer::SleepPrecisely(std::int64_t ticks) {
+  LARGE_INTEGER interval;
+  interval.QuadPart = -(ticks * kHundredNanosecondsPerSecond / ticks_per_second_);
+  delay_(FALSE, &interval);
+}
+
+// Found once, at the first frame with time to spare (`may_try`): a short
+// sleep is precise under Wine, and rounded up to the system's timer tick on
+// Windows, whose high-resolution timer needs no lead.
+bool FramePacer::SleepsArePrecise(bool may_try) {
+  if (precise_sleeps_ || !may_try) return precise_sleeps_.value_or(false);
+  delay_ = FindDelayExecution();
+  precise_sleeps_ = false;
+  if (delay_ == nullptr) return false;
+  const std::int64_t probe = ticks_per_second_ * kProbeMicroseconds / 1'000'000;
+  const std::int64_t start = Now();
+  SleepPrecisely(probe);
+  precise_sleeps_ = Microseconds(Now() - start) <= kProbeMicroseconds + kMostOvershootMicroseconds;
+  return *precise_sleeps_;
+}
+
 // Sets the timer to `deadline`; the timeout, rounded up, is the fallback of
 // a timer that cannot be set, so the frame is still waited out.
 DWORD FramePacer::MillisecondsUntil(std::int64_t deadline, bool& timer_set) {
@@ -80,14 +125,27 @@ void FramePacer::NoteDeadline(std::optional<std::int64_t> deadline) {
 // the timer may still be signalled for a deadline that passed while the
 // loop dispatched, and this wait consumes that signal. A repaint that waits
 // for the frame does not wake it.
+//
+// A frame's wait ends a lead before the deadline when short sleeps are
+// precise, and the rest is slept out: a message that comes in those last
+// moments is dispatched with the frame.
 Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
+  if (before_wait_ != nullptr) before_wait_(before_wait_context_);
   NoteDeadline(deadline);
   const DWORD wake_on = folding_paints_ ? QS_ALLINPUT & ~QS_PAINT : QS_ALLINPUT;
+  const std::int64_t lead = ticks_per_second_ * kLeadMicroseconds / 1'000'000;
   for (;;) {
     if (quitting_) return Wake::kQuit;
-    if (deadline && *deadline <= Now()) return Wake::kDeadline;
+    const std::int64_t now = Now();
+    if (deadline && *deadline <= now) return Wake::kDeadline;
+    const bool finish = folding_paints_ && deadline && SleepsArePrecise(*deadline - now > 2 * lead);
+    if (finish && *deadline - now <= lead) {
+      SleepPrecisely(*deadline - now);
+      continue;
+    }
     bool timer_set = false;
-    const DWORD timeout_ms = deadline ? MillisecondsUntil(*deadline, timer_set) : INFINITE;
+    const DWORD timeout_ms =
+        deadline ? MillisecondsUntil(*deadline - (finish ? lead : 0), timer_set) : INFINITE;
     const DWORD handles = timer_set ? 1 : 0;
     const DWORD woken = MsgWaitForMultipleObjectsEx(handles, timer_set ? &timer_ : nullptr,
                                                     timeout_ms, wake_on, MWMO_INPUTAVAILABLE);

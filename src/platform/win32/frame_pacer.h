@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/win32/message_queue.h"
 #include "toolkit/frame_loop.h"
 
@@ -26,6 +28,13 @@ class FramePacer final : public LoopPlatform {
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
 
+  // Called each time before the thread waits: what the frame left to draw
+  // goes out first.
+  void SetBeforeWait(void (*before_wait)(void*), void* context) {
+    before_wait_ = before_wait;
+    before_wait_context_ = context;
+  }
+
   // Deadlines one refresh of the primary display apart.
   FrameDeadlines& deadlines() { return deadlines_; }
 
@@ -36,6 +45,9 @@ class FramePacer final : public LoopPlatform {
 
  private:
   DWORD MillisecondsUntil(std::int64_t deadline, bool& timer_set);
+  std::int64_t Microseconds(std::int64_t ticks) const;
+  bool SleepsArePrecise(bool may_try);
+  void SleepPrecisely(std::int64_t ticks);
   void NoteDeadline(std::optional<std::int64_t> deadline);
   Dispatched DispatchInput();
   Dispatched DispatchOthersUntilDue();
@@ -45,10 +57,16 @@ class FramePacer final : public LoopPlatform {
   LONGLONG ticks_per_second_ = 1;
   FrameDeadlines deadlines_{1};
   MessageTaker take_first_;
+  void (*before_wait_)(void*) = nullptr;
+  void* before_wait_context_ = nullptr;
   // The deadline waited for, and whether it is a frame's: repaints then
   // wait for it.
   std::optional<std::int64_t> deadline_;
   bool folding_paints_ = false;
+  // Whether a short sleep lasts what it asked (unknown until the first
+  // frame with time to spare), and ntdll's sleep.
+  std::optional<bool> precise_sleeps_;
+  LONG(WINAPI* delay_)(BOOLEAN, const LARGE_INTEGER*) = nullptr;
   // WM_QUIT has come (the race window is gone): the loop ends.
   bool quitting_ = false;
 };

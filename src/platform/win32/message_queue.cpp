@@ -15,12 +15,6 @@ Dispatched DispatchNext(UINT first, UINT last, UINT queues, const MessageTaker& 
   return Dispatched::kOne;
 }
 
-void HandOverDrawing() {
-  // A thread message no one posts: the peek always comes back empty.
-  constexpr UINT kNeverPosted = WM_APP + 0x3FFF;
-  MSG message;
-  PeekMessageW(&message, reinterpret_cast<HWND>(-1), kNeverPosted, kNeverPosted,
-               PM_NOREMOVE | PM_QS_POSTMESSAGE);
-}
+void HandOverDrawing() { GetAsyncKeyState(0); }
 
 }  // namespace korvix::win32

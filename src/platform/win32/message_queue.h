@@ -25,9 +25,12 @@ Dispatched DispatchNext(UINT first, UINT last, UINT queues, const MessageTaker& 
 
 // Hands what has been drawn so far to the display, removing and dispatching
 // nothing. Wine sends a window's drawing to the X server as one rectangle
-// around everything drawn since the last hand-over, which a peek that finds
-// no message makes: the clock at the top left and the cars far to the right
-// would otherwise go as nearly the whole screen, every frame.
+// around everything drawn since the last hand-over: the clock at the top
+// left and the cars far to the right would otherwise go as nearly the whole
+// screen, every frame. Wine's key-state query hands the drawing over (after
+// a look for display events) without the round trip to wineserver and the
+// yield that an empty message peek costs; on Windows it only reads a key
+// state.
 void HandOverDrawing();
 
 }  // namespace korvix::win32

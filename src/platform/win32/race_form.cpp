@@ -5,6 +5,7 @@
 #include "platform/win32/child_controls.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/keys.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/mouse_buttons.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/text.h"
@@ -139,6 +140,30 @@ const PictureBox* RaceForm::Picture(ControlId id) {
   return found->second.picture.get();
 }
 
+void RaceForm::QueueBlit(ControlId picture, POINT at) {
+  const PictureBox* box = Picture(picture);
+  if (box == nullptr || surface_ == nullptr) return;
+  blits_.Add(picture, {at.x, at.y, at.x + box->size().cx, at.y + box->size().cy});
+}
+
+// Each group goes to the display on its own: Wine would otherwise hand over
+// one rectangle around every car drawn since the last hand-over, both lanes
+// and the whole screen's height, which grows with the screen while the
+// cars do not. The last group goes with the wait that follows, which hands
+// over too.
+void RaceForm::DrawQueuedBlits() {
+  if (blits_.empty()) return;
+  RECT client{};
+  if (window_ == nullptr || !GetClientRect(window_, &client)) return;
+  for (const Blit& blit : blits_.Take(client.right, client.bottom)) {
+    if (blit.new_group) HandOverDrawing();
+    const PictureBox* box = Picture(blit.picture);
+    if (box == nullptr) continue;
+    ::BitBlt(surface_, blit.place.left, blit.place.top, box->size().cx, box->size().cy,
+             box->surface(), 0, 0, SRCCOPY);
+  }
+}
+
 void RaceForm::SetFontSize(ControlId id, float points) {
   const auto found = controls_.find(id);
   if (found == controls_.end() || found->second.window == nullptr) return;
@@ -152,6 +177,17 @@ void RaceForm::SetFontSize(ControlId id, float points) {
   control.font = std::move(resized);
 }
 
+SIZE RaceForm::ScreenPixels() {
+  const bool top_level =
+      window_ != nullptr && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) == 0;
+  if (!top_level || !screen_pixels_) {
+    const SIZE pixels{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!top_level) return pixels;
+    screen_pixels_ = pixels;
+  }
+  return *screen_pixels_;
+}
+
 const RaceForm::Control* RaceForm::FindControl(HWND window) const {
   for (const auto& [id, control] : controls_) {
     if (control.window == window) return &control;
@@ -162,9 +198,14 @@ const RaceForm::Control* RaceForm::FindControl(HWND window) const {
 LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
+      blits_.Forget();
       return EraseClientArea(window, reinterpret_cast<HDC>(wparam), brushes_.For(back_));
     case WM_PAINT:
+      blits_.Forget();
       return OnPaint(window);
+    case WM_WINDOWPOSCHANGED:
+      blits_.Forget();
+      break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX:
       return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
@@ -195,6 +236,8 @@ LRESULT RaceForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_MOUSEMOVE:
       return OnMouseMove(lparam);
     case WM_DISPLAYCHANGE:
+      screen_pixels_.reset();
+      blits_.Forget();
       input_.Handle(DisplayChangedEvent());
       break;
     case WM_CLOSE:

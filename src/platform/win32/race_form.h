@@ -7,10 +7,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/picture_box.h"
 #include "platform/win32/screen_metrics.h"
+#include "toolkit/blit_batch.h"
 #include "toolkit/design.h"
 #include "toolkit/input.h"
 #include "toolkit/saver_core.h"
@@ -45,10 +47,28 @@ class RaceForm {
   // nullptr unless `id` is a picture box; creates the boxes when asked for
   // the first.
   const PictureBox* Picture(ControlId id);
+  // Copies the picture's whole image onto the window at `at` once the frame
+  // is over (DrawQueuedBlits): nothing when its resource is missing.
+  void QueueBlit(ControlId picture, POINT at);
+  // What the frame queued, drawn in groups, each handed to the display on
+  // its own. Called before the thread waits, and before the window is drawn
+  // on otherwise.
+  void DrawQueuedBlits();
+  // The window was drawn on, or its controls changed: every blit is drawn
+  // again.
+  void ForgetShownBlits() { blits_.Forget(); }
+
   // A picture box not created yet takes the setting with it when it is.
   void SetControlVisible(ControlId id, bool visible);
   // Replaces the control's own font by one `points` large.
   void SetFontSize(ControlId id, float points);
+
+  // The primary screen's size in pixels. GetSystemMetrics asks Wine's
+  // display cache each time, a quarter of a millisecond, and the grid reads
+  // the size for every car: a top-level window, which hears of every change
+  // of mode, keeps it until the next; a child in a preview pane, which does
+  // not, reads it each time.
+  SIZE ScreenPixels();
 
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -88,6 +108,8 @@ class RaceForm {
   std::map<ControlId, Control> controls_;
   HWND window_ = nullptr;
   HDC surface_ = nullptr;
+  BlitBatch blits_;
+  std::optional<SIZE> screen_pixels_;
 };
 
 }  // namespace korvix::win32

@@ -25,6 +25,8 @@ void Win32Toolkit::Run(const WindowDesign& design, SaverCore& core) {
   if (!form_->Create(design)) return;
   events_->Check(core.OnLoad());
   if (FormWindow() != nullptr) Show(false);
+  pacer_.SetBeforeWait([](void* self) { static_cast<Win32Toolkit*>(self)->DrawQueuedBlits(); },
+                       this);
   events_->Check(RunSaverLoop(core, pacer_, pacer_.deadlines()));
 }
 
@@ -58,8 +60,10 @@ TwipScale Win32Toolkit::TwipsPerPixel() const { return screen_.twip_scale(); }
 
 TwipSize Win32Toolkit::Size() const {
   const TwipScale scale = screen_.twip_scale();
-  return {static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * scale.x,
-          static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * scale.y};
+  const SIZE pixels = form_ != nullptr
+                          ? form_->ScreenPixels()
+                          : SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {static_cast<float>(pixels.cx) * scale.x, static_cast<float>(pixels.cy) * scale.y};
 }
 
 std::vector<MonitorArea> Win32Toolkit::Monitors() const {

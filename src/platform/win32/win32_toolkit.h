@@ -75,6 +75,7 @@ class Win32Toolkit final : public Platform,
   [[noreturn]] static void EndProcess();
   HWND FormWindow() const;
   HWND ControlWindow(ControlId control) const;
+  void DrawQueuedBlits();
 
   HINSTANCE instance_;
   ScreenMetrics screen_;

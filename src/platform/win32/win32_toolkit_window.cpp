@@ -10,6 +10,11 @@ namespace korvix::win32 {
 
 HWND Win32Toolkit::FormWindow() const { return form_ != nullptr ? form_->window() : nullptr; }
 
+// What the race queued goes on the window before anything else draws there.
+void Win32Toolkit::DrawQueuedBlits() {
+  if (form_ != nullptr) form_->DrawQueuedBlits();
+}
+
 HWND Win32Toolkit::ControlWindow(ControlId control) const {
   return form_ != nullptr ? form_->ControlWindow(control) : nullptr;
 }
@@ -22,16 +27,21 @@ void Win32Toolkit::SetCaption(std::string_view caption) {
 // In the client coordinates of the parent once the window lives in a
 // preview pane; on the screen before.
 void Win32Toolkit::SetPlacement(const TwipRect& place) {
+  DrawQueuedBlits();
   MoveInParent(FormWindow(), screen_.ToPixels(place));
 }
 
 TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(FormWindow())); }
 
 // A preview inside its pane is shown without activation: the host, or a
-// full-screen saver beside it, keeps the keyboard.
+// full-screen saver beside it, keeps the keyboard. The window is put on top
+// while it is still hidden and shown once: Wine restacks a shown full-screen
+// window at the X server, a few milliseconds before the first frame.
 void Win32Toolkit::Show(bool on_top) {
-  SetVisibleStyle(FormWindow(), true);
-  if (on_top) SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  DrawQueuedBlits();
+  if (on_top) {
+    SetWindowPos(FormWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
   UpdateWindow(FormWindow());
@@ -39,6 +49,7 @@ void Win32Toolkit::Show(bool on_top) {
 
 // Erases to black and repaints the controls before returning.
 void Win32Toolkit::Blank() {
+  DrawQueuedBlits();
   RedrawWindow(FormWindow(), nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
@@ -50,9 +61,12 @@ void Win32Toolkit::ShowText(ControlId label, std::string_view text) {
   if (SetTextIfChanged(ControlWindow(label), Widen(text))) HandOverDrawing();
 }
 
-// Places in the race window's client coordinates.
+// Places in the race window's client coordinates. A control moved or
+// hidden uncovers what it clipped away from the blits.
 void Win32Toolkit::Arrange(const std::vector<ControlLayout>& controls) {
   if (form_ == nullptr) return;
+  form_->DrawQueuedBlits();
+  form_->ForgetShownBlits();
   for (const ControlLayout& layout : controls) {
     if (layout.place) MoveInParent(ControlWindow(layout.control), screen_.ToPixels(*layout.place));
     if (layout.points) form_->SetFontSize(layout.control, *layout.points);
@@ -76,26 +90,11 @@ void Win32Toolkit::ShowGrid(ControlId list, const std::vector<std::string>& rows
   }
 }
 
-namespace {
-
-// Each blit goes to the display on its own: Wine would otherwise hand over
-// one rectangle around every car drawn since the last hand-over, both lanes
-// and the whole screen's height, which grows with the screen while the
-// cars do not. Wine's key-state query hands the drawing over (after a look
-// for display events) without the round trip to wineserver and the yield
-// that an empty message peek costs; on Windows it only reads a key state.
-void HandOverBlit() { GetAsyncKeyState(0); }
-
-}  // namespace
-
-// From the picture's memory DC (the bitmap selected into it) onto the
-// window's CS_OWNDC device context, got once; it clips the child controls
-// away. Nothing when its resource is missing.
+// Queued: the frame's blits are drawn together before the thread waits
+// (RaceForm::DrawQueuedBlits). The window's CS_OWNDC device context, got
+// once, clips the child controls away.
 void Win32Toolkit::DrawPicture(ControlId picture, std::int32_t x, std::int32_t y) {
-  const PictureBox* box = form_ != nullptr ? form_->Picture(picture) : nullptr;
-  if (box == nullptr || form_->surface() == nullptr) return;
-  ::BitBlt(form_->surface(), x, y, box->size().cx, box->size().cy, box->surface(), 0, 0, SRCCOPY);
-  HandOverBlit();
+  if (form_ != nullptr) form_->QueueBlit(picture, {x, y});
 }
 
 }  // namespace korvix::win32
