@@ -29,12 +29,10 @@ DENIED = [
 # exception) print to the standard error stream, which is already open.
 RUNTIME_NEEDS = {"msvcrt.dll!fwrite", "msvcrt.dll!fputs", "msvcrt.dll!fputc", "msvcrt.dll!fprintf",
                  "msvcrt.dll!vfprintf"}
-# DLLs the image names as text: its imports, dwmapi.dll (the frame pacer's
-# optional compositor clock), ntdll.dll (already in every process: the frame
-# pacer's short sleep, NtDelayExecution, the only name it looks up there) and
+# DLLs the image names as text: its imports, ntdll.dll (the frame pacer's
+# short sleep, NtDelayExecution, which neither writes nor reaches out) and
 # advapi32.dll (the C++ runtime's random source, SystemFunction036).
-LOADABLE_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "dwmapi.dll", "ntdll.dll",
-                 "advapi32.dll"}
+LOADABLE_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ntdll.dll", "advapi32.dll"}
 
 
 def pe_imports(data):
