@@ -411,6 +411,17 @@ WindowDesign LabelDesign(float width) {
   return design;
 }
 
+// The clock's label, the start light and a car sprite (control 3), hidden
+// until it is first drawn.
+WindowDesign LabelAndCarDesign() {
+  WindowDesign design = LabelDesign(4500);
+  ControlDesign car = MakeControl(3, ControlKind::kPicture, {0, 0, 675, 1500});
+  car.picture = PictureSource::kCar;
+  car.visible = false;
+  design.controls.push_back(car);
+  return design;
+}
+
 class TextChanges : public ::testing::TestWithParam<TextChange> {};
 
 // The label changed in place shows what one drawn afresh with the new text
@@ -473,11 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Text, TheRaceDamagesEachCarAloneNotTheGapsBetween) {
   scene::FreeTypeText painter;
   scene::RaceScene scene(painter);
-  WindowDesign design = LabelDesign(4500);
-  ControlDesign car = MakeControl(3, ControlKind::kPicture, {0, 0, 675, 1500});
-  car.picture = PictureSource::kCar;
-  car.visible = false;
-  design.controls.push_back(car);
+  WindowDesign design = LabelAndCarDesign();
   scene.Create(design);
   scene.Resize(3840, 2160);
   scene.SetText(1, "0:00:03:300");
@@ -526,11 +533,7 @@ TEST_P(CarDamage, CoversEveryChangedPixel) {
   const CarRun& run = GetParam();
   scene::FreeTypeText painter;
   scene::RaceScene scene(painter);
-  WindowDesign design = LabelDesign(4500);
-  ControlDesign car = MakeControl(3, ControlKind::kPicture, {0, 0, 675, 1500});
-  car.picture = PictureSource::kCar;
-  car.visible = false;
-  design.controls.push_back(car);
+  WindowDesign design = LabelAndCarDesign();
   ControlDesign tower = MakeControl(4, ControlKind::kList, {300, 900, 5300, 4400});
   tower.fore = kWhite;
   design.controls.push_back(tower);
