@@ -31,7 +31,10 @@ class NoEvents final : public ConnectionEvents {
   void OnPointerMotion(double, double) override {}
 };
 
-class OnCompositor : public ::testing::Test {
+// A connection to the compositor on WAYLAND_DISPLAY, with one output at
+// least; `Base` is the plain or the parameterised test.
+template <typename Base>
+class CompositorTest : public Base {
  protected:
   void SetUp() override {
     connection_ = WaylandConnection::Open({});
@@ -39,10 +42,10 @@ class OnCompositor : public ::testing::Test {
     connection_->Start(events_);
     ASSERT_FALSE(connection_->outputs().empty());
   }
-  // Dispatches until `done` or a second has passed.
+  // Dispatches until `done` or `within` has passed.
   template <typename Done>
-  bool DispatchUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  bool DispatchUntil(Done done, std::chrono::seconds within = std::chrono::seconds(1)) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       if (!connection_->Dispatch(20, -1)) return false;
     }
@@ -51,6 +54,8 @@ class OnCompositor : public ::testing::Test {
   NoEvents events_;
   std::unique_ptr<WaylandConnection> connection_;
 };
+
+using OnCompositor = CompositorTest<::testing::Test>;
 
 TEST_F(OnCompositor, FramesCopyOnlyWhatChangedSinceEachBufferWentOut) {
   const Output& output = *connection_->outputs().front();
@@ -132,17 +137,7 @@ struct FrameScript {
 
 void PrintTo(const FrameScript& script, std::ostream* out) { *out << script.what; }
 
-class StraightFrames : public ::testing::TestWithParam<FrameScript> {
- protected:
-  void SetUp() override {
-    connection_ = WaylandConnection::Open({});
-    ASSERT_NE(connection_, nullptr) << "no compositor on WAYLAND_DISPLAY";
-    connection_->Start(events_);
-    ASSERT_FALSE(connection_->outputs().empty());
-  }
-  NoEvents events_;
-  std::unique_ptr<WaylandConnection> connection_;
-};
+class StraightFrames : public CompositorTest<::testing::TestWithParam<FrameScript>> {};
 
 // A canvas drawn straight into the two buffers takes what the free one
 // lacks only where the frame does not draw over it: every buffer that goes
@@ -153,11 +148,7 @@ TEST_P(StraightFrames, EveryBufferSentShowsTheWholeFrame) {
   const Output& output = *connection_->outputs().front();
   OutputSurface surface(*connection_, output, "test");
   const auto dispatch_until = [&](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      if (!connection_->Dispatch(20, -1)) return false;
-    }
-    return done();
+    return DispatchUntil(done, std::chrono::seconds(2));
   };
   ASSERT_TRUE(dispatch_until([&] { return surface.configured(); }));
   const int width = surface.width();
