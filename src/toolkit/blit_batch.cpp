@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <utility>
 
 namespace korvix {
 namespace {
@@ -112,12 +111,8 @@ std::vector<Blit> BlitBatch::Take(std::int32_t width, std::int32_t height) {
   // together as keep their rectangle close around them or stand in one
   // column.
   std::vector<Cluster> clusters = Clusters(clipped);
-  // An insertion sort, stable: a frame has a few dozen clusters at most.
-  for (std::size_t i = 1; i < clusters.size(); ++i) {
-    for (std::size_t j = i; j > 0 && LeftOf(clusters[j].bounds, clusters[j - 1].bounds); --j) {
-      std::swap(clusters[j], clusters[j - 1]);
-    }
-  }
+  std::stable_sort(clusters.begin(), clusters.end(),
+                   [](const Cluster& a, const Cluster& b) { return LeftOf(a.bounds, b.bounds); });
   std::vector<Blit> ordered;
   ordered.reserve(drawn.size());
   PixelRect bounds{};
