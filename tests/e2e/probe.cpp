@@ -32,6 +32,8 @@
 //   probe hold-mark --seconds S
 //       Holds the named mutex a full-screen saver marks itself with for S
 //       seconds, as a full-screen start that has not set its caption yet.
+//   probe mark
+//       Whether that mutex exists, held by anyone.
 //   probe resources --pid N
 //       The process's kernel handle count, its GDI objects counted in its
 //       GDI handle table, and what GetGuiResources says (0 under Wine).
@@ -60,6 +62,9 @@ namespace {
 
 using e2e::Bool;
 using e2e::Emit;
+
+// The saver's own name for the mutex that marks a full-screen start.
+constexpr wchar_t kFullScreenMark[] = L"Local\\KorvixFullScreenSaver";
 using e2e::HandleText;
 using e2e::JsonString;
 
@@ -487,7 +492,7 @@ int Usage() {
   Emit(
       "{\"error\":\"usage: probe "
       "list|tree|find|close|click|cursor|version|registry|monitors|displaychange|resources|"
-      "hold-mark|flood [options]\"}");
+      "hold-mark|mark|flood [options]\"}");
   return 2;
 }
 
@@ -685,12 +690,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (options.command == L"resources") return Resources(options.pid);
   if (options.command == L"hold-mark") {
-    HANDLE mark = CreateMutexW(nullptr, TRUE, L"Local\\KorvixFullScreenSaver");
+    HANDLE mark = CreateMutexW(nullptr, TRUE, kFullScreenMark);
     const bool created = mark != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
     Emit("{\"held\":" + Bool(created) + "}");
     Sleep(options.seconds * 1000);
     if (mark != nullptr) CloseHandle(mark);
     return created ? 0 : 1;
+  }
+  if (options.command == L"mark") {
+    HANDLE mark = OpenMutexW(SYNCHRONIZE, FALSE, kFullScreenMark);
+    Emit("{\"exists\":" + Bool(mark != nullptr) + "}");
+    if (mark != nullptr) CloseHandle(mark);
+    return 0;
   }
   if (options.command == L"cursor") {
     CURSORINFO info = {};

@@ -8,7 +8,7 @@ import os
 import signal
 import time
 
-from harness import PREVIEW_CAPTION, SAVER_CAPTION, TestFailure, check, e2e
+from harness import PREVIEW_CAPTION, SAVER_CAPTION, TestFailure, check, e2e, wait_for
 from test_hostile import check_nothing_left, kill_savers
 from test_preview import check_card, start_host
 
@@ -19,7 +19,10 @@ RACE_UNDER_WAY = 8.0
 def start_fullscreen(s, settle=1.0):
     s.place_pointer(5, 5)
     saver = s.saver("/s")
-    s.require_window(SAVER_CAPTION, timeout=20)
+    if s.wait_window(SAVER_CAPTION, timeout=20) is None:
+        state = "is still running" if saver.running() else f"ended with status {saver.popen.returncode}"
+        raise TestFailure(f"no race window within 20 s: the saver {state}, "
+                          f"the full-screen mark {'exists' if mark_exists(s) else 'is free'}")
     time.sleep(settle)
     check(saver.running(), "the full-screen saver ended before any input")
     return saver
@@ -31,6 +34,10 @@ def clock_text(s):
     statics = sorted((c for c in window["children"] if c["class"].lower() == "static"), key=lambda c: c["pos"][1])
     check(statics, "the race window has no labels")
     return statics[0]["text"]
+
+
+def mark_exists(s):
+    return s.probe("mark")["exists"]
 
 
 def end_by_key(s, saver, what):
@@ -137,16 +144,23 @@ def test_fullscreen_faults(s):
 
     # The race above is won or lost in milliseconds; a start that finds the
     # mark of a full-screen start still without its caption must end at once.
+    # The probe holds the mark until it is stopped, and the mark is asked for
+    # before each start, so a slow machine cannot let it lapse unseen.
     with fault(s, "start_beside_a_full_screen_start_without_its_caption"):
-        holder = s.start(["wine", s.windows_path("probe.exe"), "hold-mark", "--seconds", "20"], "hold-mark",
+        holder = s.start(["wine", s.windows_path("probe.exe"), "hold-mark", "--seconds", "600"], "hold-mark",
                          cwd=str(s.worker.bin))
-        time.sleep(2.0)
-        check(holder.running(), "the probe could not hold the full-screen mark")
+        check(wait_for(lambda: mark_exists(s), 20), "the probe could not hold the full-screen mark")
         for line in ('"C:\\korvix\\korvix.scr" /s', '"C:\\korvix\\korvix.scr" /c', '"C:\\korvix\\korvix.scr" /x'):
-            results = [e for e in s.launch(line, wait=8) if e.get("event") == "result"]
-            check(results and results[0]["ended"], f"{line} kept running beside a held full-screen mark")
+            check(holder.running() and mark_exists(s), f"the probe's mark was gone before {line}")
+            started = time.monotonic()
+            events = s.launch(line, wait=8)
+            results = [e for e in events if e.get("event") == "result"]
+            check(results, f"launch.exe gave no result for {line} ({events})")
+            check(results[0]["ended"],
+                  f"{line} kept running beside a held full-screen mark ({time.monotonic() - started:.1f} s)")
             check(not s.windows(SAVER_CAPTION, children=False, visible=False), f"{line} showed a race window")
         holder.stop()
+        check(wait_for(lambda: not mark_exists(s), 10), "the mark outlived the probe that held it")
         finish(s, "start_beside_a_full_screen_start_without_its_caption")
 
     with fault(s, "input_during_the_start_lights"):
