@@ -1,6 +1,5 @@
 #include "platform/win32/frame_pacer.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -130,6 +129,10 @@ void FramePacer::NoteDeadline(std::optional<std::int64_t> deadline) {
 // precise, and the rest is slept out: a message that comes in those last
 // moments is dispatched with the frame.
 Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
+  if (paints_after_frame_) {
+    paints_after_frame_ = false;
+    DispatchPaints();
+  }
   if (before_wait_ != nullptr) before_wait_(before_wait_context_);
   NoteDeadline(deadline);
   const DWORD wake_on = folding_paints_ ? QS_ALLINPUT & ~QS_PAINT : QS_ALLINPUT;
@@ -156,11 +159,23 @@ Wake FramePacer::WaitUntil(std::optional<std::int64_t> deadline) {
 // The core ends the program from inside a dispatch; a WM_QUIT left in the
 // queue ends the loop. Before the frame is due, everything but repaints, in
 // the queue's order; once it is, what is input.
+//
+// While frames run, the repaints wait until the frame has set its texts,
+// and are made just before its pictures are drawn over them. Made before
+// the frame, a repaint of the whole window can go to the display while a
+// label draws its new text: Wine hands a window's drawing to the X server
+// from the very memory the thread draws in, and the server, copying it a
+// moment later, showed the clock blank or half drawn for a moment.
 Verdict FramePacer::DispatchEvents() {
   const bool due = deadline_ && *deadline_ <= Now();
   const Dispatched last = due ? DispatchInput() : DispatchOthersUntilDue();
   quitting_ = last == Dispatched::kQuit;
-  if (!quitting_) DispatchPaints();
+  if (quitting_) return Verdict::kGoOn;
+  if (!folding_paints_) {
+    DispatchPaints();
+  } else if (due) {
+    paints_after_frame_ = true;
+  }
   return Verdict::kGoOn;
 }
 
@@ -187,16 +202,33 @@ Dispatched FramePacer::DispatchOthersUntilDue() {
   }
 }
 
-// Each window's repaint once: a window invalidated again meanwhile waits
-// for the next time. While frames run, only when the frame is due.
+namespace {
+
+BOOL CALLBACK AddWindow(HWND window, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK AddWindowAndDescendants(HWND window, LPARAM windows) {
+  AddWindow(window, windows);
+  EnumChildWindows(window, AddWindow, windows);
+  return TRUE;
+}
+
+}  // namespace
+
+// Each window of the thread that waits for a repaint, once, parents before
+// their children. The queue is not asked: it hands out a window that is
+// invalidated again and again before any of its children, so under such a
+// flood the timing tower would never be repainted.
 void FramePacer::DispatchPaints() {
-  if (folding_paints_ && !(deadline_ && *deadline_ <= Now())) return;
-  std::vector<HWND> painted;
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_PAINT)) {
-    if (std::find(painted.begin(), painted.end(), message.hwnd) != painted.end()) break;
-    painted.push_back(message.hwnd);
-    if (DispatchNext(0, 0, PM_QS_PAINT, take_first_) != Dispatched::kOne) break;
+  std::vector<HWND> windows;
+  EnumThreadWindows(GetCurrentThreadId(), AddWindowAndDescendants,
+                    reinterpret_cast<LPARAM>(&windows));
+  for (HWND window : windows) {
+    if (IsWindow(window) && GetUpdateRect(window, nullptr, FALSE)) {
+      RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+    }
   }
 }
 

@@ -7,8 +7,8 @@
 // What another process floods in cannot starve the frames: input (keys,
 // the mouse, a close) is always handled first, and before every frame;
 // other messages only until the frame is due; and while frames run, a
-// repaint waits for the next frame and is made just before it, once per
-// window, so the frame draws over it at once.
+// repaint waits for the next frame and is made within it, once per window,
+// after its texts and before its pictures, which are drawn over it at once.
 #pragma once
 
 #include <windows.h>
@@ -63,6 +63,8 @@ class FramePacer final : public LoopPlatform {
   // wait for it.
   std::optional<std::int64_t> deadline_;
   bool folding_paints_ = false;
+  // The frame now due has repaints folded into it, made after it.
+  bool paints_after_frame_ = false;
   // Whether a short sleep lasts what it asked (unknown until the first
   // frame with time to spare), and ntdll's sleep.
   std::optional<bool> precise_sleeps_;
