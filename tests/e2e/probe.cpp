@@ -19,6 +19,10 @@
 //       window (K invalidate, InvalidateRect), or posted WM_TIMER (timer),
 //       WM_SETTINGCHANGE (setting) or WM_MOUSEMOVE at the pointer's present
 //       place (mousemove). Says how many it made.
+//   probe repaint --hwnd H --seconds S
+//       Invalidates the window once and waits up to S seconds for its
+//       process to repaint it (its update region empty again); says whether
+//       and after how many milliseconds.
 //   probe click (--hwnd H | --title T) --button TEXT
 //       Sends BM_CLICK to the first descendant button whose text is TEXT.
 //   probe cursor
@@ -488,11 +492,27 @@ int Flood(HWND window, const std::wstring& kind, DWORD seconds) {
   return 0;
 }
 
+// Another process's window is repainted when the system no longer holds
+// an update region for it.
+int AwaitRepaint(HWND window, DWORD seconds) {
+  constexpr DWORD kLookEveryMs = 5;
+  const bool asked = InvalidateRect(window, nullptr, TRUE) != FALSE;
+  const LONGLONG start = PerformanceCount();
+  bool repainted = false;
+  while (asked && !repainted && MillisecondsSince(start) < seconds * 1000.0 && IsWindow(window)) {
+    repainted = GetUpdateRect(window, nullptr, FALSE) == FALSE;
+    if (!repainted) Sleep(kLookEveryMs);
+  }
+  Emit("{\"asked\":" + Bool(asked) + ",\"repainted\":" + Bool(repainted) +
+       ",\"ms\":" + std::to_string(MillisecondsSince(start)) + "}");
+  return repainted ? 0 : 1;
+}
+
 int Usage() {
   Emit(
       "{\"error\":\"usage: probe "
       "list|tree|find|close|click|cursor|version|registry|monitors|displaychange|resources|"
-      "hold-mark|mark|flood [options]\"}");
+      "hold-mark|mark|flood|repaint [options]\"}");
   return 2;
 }
 
@@ -674,6 +694,13 @@ int wmain(int argc, wchar_t** argv) {
       return 1;
     }
     return Flood(options.hwnd, options.kind, options.seconds);
+  }
+  if (options.command == L"repaint") {
+    if (!options.hwnd || !IsWindow(options.hwnd)) {
+      Emit("{\"asked\":false,\"reason\":\"no such window\"}");
+      return 1;
+    }
+    return AwaitRepaint(options.hwnd, options.seconds);
   }
   if (options.command == L"click") {
     HWND window = Target(options);
