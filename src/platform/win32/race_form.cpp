@@ -81,17 +81,20 @@ void RaceForm::CreateControl(const ControlDesign& design) {
   // A control showing the window's font grows from that font when resized.
   if (!design.has_font) control.design.font = window_font_design_;
   const PixelBox place = screen_.ToPixels(design.place);
+  ControlDesign hidden = design;
+  hidden.visible = false;
+  control.held = design.kind != ControlKind::kPicture;
   switch (design.kind) {
     case ControlKind::kLabel:
-      control.window = CreateFittedLabel(instance_, window_, design, place);
+      control.window = CreateFittedLabel(instance_, window_, hidden, place);
       break;
     case ControlKind::kList:
-      control.window = CreateOwnerDrawnList(instance_, window_, design, place);
+      control.window = CreateOwnerDrawnList(instance_, window_, hidden, place);
       break;
     case ControlKind::kPicture:
       return;  // CreatePictures makes it
     case ControlKind::kButton:
-      control.window = CreatePushButton(instance_, window_, design.id, design, place);
+      control.window = CreatePushButton(instance_, window_, design.id, hidden, place);
       break;
   }
   if (design.has_font) control.font = CreateDesignFont(design.font, screen_.dpi_y());
@@ -118,9 +121,18 @@ void RaceForm::SetControlVisible(ControlId id, bool visible) {
   const auto found = controls_.find(id);
   if (found == controls_.end()) return;
   found->second.design.visible = visible;
+  if (found->second.held) return;  // ShowHeldControls shows it, if still visible then
   // A picture shown is made now; one hidden waits until it is needed.
   if (visible && found->second.design.kind == ControlKind::kPicture) CreatePictures();
   if (found->second.window != nullptr) SetVisibleStyle(found->second.window, visible);
+}
+
+void RaceForm::ShowHeldControls() {
+  for (auto& [id, control] : controls_) {
+    if (!control.held) continue;
+    control.held = false;
+    if (control.design.visible && control.window != nullptr) SetVisibleStyle(control.window, true);
+  }
 }
 
 HFONT RaceForm::FontOf(const Control& control) const {

@@ -58,8 +58,16 @@ class RaceForm {
   // again.
   void ForgetShownBlits() { blits_.Forget(); }
 
-  // A picture box not created yet takes the setting with it when it is.
+  // A picture box not created yet takes the setting with it when it is; a
+  // control held back until the window is shown, when it is shown.
   void SetControlVisible(ControlId id, bool visible);
+  // The labels, the list and the buttons are created hidden and shown only
+  // once the window's first image has gone to the display: under Wine a
+  // child painted while the new window is drawn can send that image, the
+  // whole screen, before the window's exposure is taken, which sends it
+  // again (at 3840x2160 two 33 MB images before the first frame). Shown
+  // after, each sends only its own place.
+  void ShowHeldControls();
   // Replaces the control's own font by one `points` large.
   void SetFontSize(ControlId id, float points);
 
@@ -76,7 +84,8 @@ class RaceForm {
   struct Control {
     ControlDesign design;
     HWND window = nullptr;
-    OwnedFont font;  // empty: the control shows the window's font
+    OwnedFont font;     // empty: the control shows the window's font
+    bool held = false;  // created hidden until ShowHeldControls
     std::unique_ptr<PictureBox> picture;
   };
 

@@ -36,7 +36,10 @@ TwipRect Win32Toolkit::Placement() const { return screen_.ToTwips(RectInParent(F
 // A preview inside its pane is shown without activation: the host, or a
 // full-screen saver beside it, keeps the keyboard. The window is put on top
 // while it is still hidden and shown once: Wine restacks a shown full-screen
-// window at the X server, a few milliseconds before the first frame.
+// window at the X server, a few milliseconds before the first frame. The
+// update takes the window's exposure before it paints, so the hand-over
+// sends the black window once; its controls follow (RaceForm::
+// ShowHeldControls).
 void Win32Toolkit::Show(bool on_top) {
   DrawQueuedBlits();
   if (on_top) {
@@ -44,6 +47,9 @@ void Win32Toolkit::Show(bool on_top) {
   }
   const bool child = (GetWindowLongPtrW(FormWindow(), GWL_STYLE) & WS_CHILD) != 0;
   ::ShowWindow(FormWindow(), child ? SW_SHOWNA : SW_SHOW);
+  UpdateWindow(FormWindow());
+  HandOverDrawing();
+  if (form_ != nullptr) form_->ShowHeldControls();
   UpdateWindow(FormWindow());
 }
 
