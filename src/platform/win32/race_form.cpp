@@ -288,7 +288,7 @@ LRESULT RaceForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT RaceForm::DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const {
-  const std::wstring text = WindowText(item.hwndItem);
+  const std::wstring text = StoredWindowText(item.hwndItem);
   const FontSelection font(item.hDC, FontOf(control));
   SetTextColor(item.hDC, control.design.fore);
   SetBkColor(item.hDC, control.design.back);
