@@ -113,7 +113,7 @@ void TakeOffScreen(HWND window) {
 }
 
 bool SetTextIfChanged(HWND window, std::wstring_view text) {
-  if (WindowText(window) == text) return false;
+  if (StoredWindowText(window) == text) return false;
   return SetWindowTextW(window, std::wstring(text).c_str()) != FALSE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/win32/race_form.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/win32/child_controls.h"
 #include "platform/win32/fonts.h"
@@ -162,13 +163,15 @@ void RaceForm::QueueBlit(ControlId picture, POINT at) {
 // one rectangle around every car drawn since the last hand-over, both lanes
 // and the whole screen's height, which grows with the screen while the
 // cars do not. The last group goes with the wait that follows, which hands
-// over too.
+// over too. A frame that shows only the clock hands it over with the wait,
+// the one hand-over that frame needs.
 void RaceForm::DrawQueuedBlits() {
+  bool apart_from_labels = std::exchange(label_painted_, false);
   if (blits_.empty()) return;
   RECT client{};
   if (window_ == nullptr || !GetClientRect(window_, &client)) return;
   for (const Blit& blit : blits_.Take(client.right, client.bottom)) {
-    if (blit.new_group) HandOverDrawing();
+    if (blit.new_group || std::exchange(apart_from_labels, false)) HandOverDrawing();
     const PictureBox* box = Picture(blit.picture);
     if (box == nullptr) continue;
     ::BitBlt(surface_, blit.place.left, blit.place.top, box->size().cx, box->size().cy,
@@ -300,7 +303,7 @@ LRESULT RaceForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT RaceForm::DrawLabel(const Control& control, const DRAWITEMSTRUCT& item) const {
-  const std::wstring text = WindowText(item.hwndItem);
+  const std::wstring text = StoredWindowText(item.hwndItem);
   const FontSelection font(item.hDC, FontOf(control));
   SetTextColor(item.hDC, control.design.fore);
   SetBkColor(item.hDC, control.design.back);

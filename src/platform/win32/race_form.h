@@ -54,6 +54,9 @@ class RaceForm {
   // its own. Called before the thread waits, and before the window is drawn
   // on otherwise.
   void DrawQueuedBlits();
+  // A label has painted itself: what it drew goes to the display before
+  // the first group, apart from the cars; with no blits, with the wait.
+  void NoteLabelPainted() { label_painted_ = true; }
   // The window was drawn on, or its controls changed: every blit is drawn
   // again.
   void ForgetShownBlits() { blits_.Forget(); }
@@ -118,6 +121,7 @@ class RaceForm {
   HWND window_ = nullptr;
   HDC surface_ = nullptr;
   BlitBatch blits_;
+  bool label_painted_ = false;
   std::optional<SIZE> screen_pixels_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/win32/text.h"
 
+#include <array>
+
 namespace korvix::win32 {
 
 std::wstring Widen(std::string_view utf8) {
@@ -28,6 +30,15 @@ std::wstring WindowText(HWND window) {
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
   return text;
+}
+
+std::wstring StoredWindowText(HWND window) {
+  std::array<wchar_t, 128> buffer{};
+  const int room = static_cast<int>(buffer.size());
+  const int copied = InternalGetWindowText(window, buffer.data(), room);
+  // A text that fills the buffer may go on beyond it.
+  if (copied >= room - 1) return WindowText(window);
+  return std::wstring(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
 }  // namespace korvix::win32

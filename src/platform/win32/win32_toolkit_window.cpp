@@ -3,7 +3,6 @@
 
 #include "platform/win32/child_controls.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/message_queue.h"
 #include "platform/win32/text.h"
 
 namespace korvix::win32 {
@@ -62,9 +61,11 @@ void Win32Toolkit::Blank() {
 
 // The clock is rewritten every frame: an unchanged text is not set again.
 // A label paints itself as its text is set; that drawing goes to the screen
-// on its own, apart from the cars drawn next.
+// on its own, apart from the cars drawn next (RaceForm::DrawQueuedBlits).
 void Win32Toolkit::ShowText(ControlId label, std::string_view text) {
-  if (SetTextIfChanged(ControlWindow(label), Widen(text))) HandOverDrawing();
+  if (form_ != nullptr && SetTextIfChanged(ControlWindow(label), Widen(text))) {
+    form_->NoteLabelPainted();
+  }
 }
 
 // Places in the race window's client coordinates. A control moved or
