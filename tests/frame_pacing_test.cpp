@@ -42,6 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"on_time", 16, {1000, 1000, 1016, 1032}, {1000, 1016, 1032, 1048}},
         // A frame that ran long still aims at the next deadline of the grid.
         DeadlineCase{"a_little_late", 16, {1000, 1004, 1020, 1040}, {1000, 1016, 1032, 1048}},
+        // Made more than half a period late (held back by a flood of input),
+        // the next frame keeps half a period away from it.
+        DeadlineCase{
+            "late_past_half_a_period", 16, {1000, 1000, 1026, 1034}, {1000, 1016, 1034, 1050}},
         // More than a period behind: start afresh rather than rush.
         DeadlineCase{"far_behind", 16, {1000, 1000, 1050, 1066}, {1000, 1016, 1066, 1082}},
         // Asked again before the deadline has come, the deadline stays.

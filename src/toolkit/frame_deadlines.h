@@ -15,8 +15,10 @@ class FrameDeadlines {
 
   // The deadline of the next frame, asked for from `now` once per frame.
   // The first frame is due at once, as the window has just been shown. Once
-  // a deadline has passed the next lies one period on; a frame more than a
-  // period late starts afresh instead of catching up with a burst of frames.
+  // a deadline has passed the next lies one period on, and at least half a
+  // period after a late frame, so that two frames never share one refresh;
+  // a frame more than a period late starts afresh instead of catching up
+  // with a burst of frames.
   std::int64_t Next(std::int64_t now);
 
  private:

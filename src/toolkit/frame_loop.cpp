@@ -1,5 +1,7 @@
 #include "toolkit/frame_loop.h"
 
+#include <algorithm>
+
 namespace korvix {
 namespace {
 
@@ -33,7 +35,8 @@ std::int64_t FrameDeadlines::Next(std::int64_t now) {
     started_ = true;
     deadline_ = now;
   } else if (now >= deadline_) {
-    deadline_ = now - deadline_ > period_ ? now + period_ : deadline_ + period_;
+    deadline_ = now - deadline_ > period_ ? now + period_
+                                          : std::max(deadline_ + period_, now + period_ / 2);
   }
   return deadline_;
 }
